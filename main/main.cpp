@@ -1,0 +1,5 @@
+#include "App/Application.hpp"
+
+int main(int argc, char* argv[]) {
+    return runApplication(argc, argv);
+}

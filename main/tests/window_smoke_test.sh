@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the real application on the test X server, waits for its window, saves a screenshot and checks
+# that the window shows the theme's background, then asks it to quit with SIGTERM and expects exit 0.
+# usage: window_smoke_test.sh PEDALWICK_BINARY SHOT_DIR
+set -uo pipefail
+binary=$1 shots=$2
+mkdir -p "$shots"
+shot="$shots/window.png"
+: "${DISPLAY:?the window smoke test needs the test environment (DISPLAY unset)}"
+
+"$binary" >"$shots/app.log" 2>&1 &
+app=$!
+trap 'kill -9 $app 2>/dev/null' EXIT
+
+# The theme's window background is #08041A; wait until it fills the middle of the screen.
+found=""
+for _ in $(seq 1 60); do
+  sleep 0.5
+  kill -0 $app 2>/dev/null || { echo "the application exited early:"; cat "$shots/app.log"; exit 1; }
+  import -window root "$shot" 2>/dev/null || continue
+  colours=$(convert "$shot" -format '%k' info:)
+  centre=$(convert "$shot" -format '%[hex:p{200,200}]' info:)
+  if [ "$colours" -gt 1 ] && [ "${centre:0:6}" = "08041A" ]; then found=yes; break; fi
+done
+if [ -z "$found" ]; then
+  echo "no window with the theme's background appeared (colours: ${colours:-?}, pixel: ${centre:-?})"
+  cat "$shots/app.log"
+  exit 1
+fi
+echo "screenshot: $shot ($colours colours)"
+
+kill -TERM $app
+for _ in $(seq 1 40); do
+  kill -0 $app 2>/dev/null || break
+  sleep 0.25
+done
+if kill -0 $app 2>/dev/null; then echo "the application did not quit on SIGTERM"; exit 1; fi
+wait $app
+status=$?
+trap - EXIT
+grep -q "\[app\] quit" "$shots/app.log" || { echo "no quit line in the log:"; cat "$shots/app.log"; exit 1; }
+exit $status

@@ -41,6 +41,15 @@ TEST(Rounding, HalfAwayFromZeroSaturatingAndNanToZero) {
     }
 }
 
+TEST(Rounding, ToDecimalsHalfAwayFromZero) {
+    EXPECT_EQ(rounding::to_decimals(1234.56, 1), 1234.6);
+    EXPECT_EQ(rounding::to_decimals(4.25, 1), 4.3);
+    EXPECT_EQ(rounding::to_decimals(-0.125, 2), -0.13);
+    EXPECT_EQ(rounding::to_decimals(187.5, 0), 188.0);
+    EXPECT_EQ(rounding::to_decimals(281.4, 2), 281.4);
+    EXPECT_TRUE(std::isnan(rounding::to_decimals(std::nan(""), 2)));
+}
+
 TEST(Result, HoldsAValueOrATypedError) {
     Result<int, std::string> good = 4;
     Result<int, std::string> bad = Err{std::string("broken")};

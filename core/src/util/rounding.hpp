@@ -19,4 +19,11 @@ inline T to_int(double value) noexcept {
     return static_cast<T>(rounded);
 }
 
+// A double rounded half away from zero to `places` decimals (the scaled value is rounded, then scaled back):
+// to_decimals(1234.56, 1) is 1234.6. Stays a double, so nothing saturates; NaN and infinities pass through.
+inline double to_decimals(double value, int places) noexcept {
+    const double scale = std::pow(10.0, places);
+    return std::round(value * scale) / scale;
+}
+
 }  // namespace rounding

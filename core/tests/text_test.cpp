@@ -3,6 +3,7 @@
 #include <string>
 
 #include "text/characters.hpp"
+#include "text/decimal.hpp"
 #include "text/utf8.hpp"
 
 namespace {
@@ -96,6 +97,19 @@ TEST(TextCharacters, SplitsAtRunsOfWhiteSpace) {
     EXPECT_EQ(text::split_white_space("  KICKR \xC2\xA0 CORE\t1A2B "),
               (std::vector<std::string>{"KICKR", "CORE", "1A2B"}));
     EXPECT_TRUE(text::split_white_space(" \xE3\x80\x80 ").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlainDecimal, ShortestFormWithoutExponent) {
+    const struct {
+        double in;
+        const char* out;
+    } cases[] = {{5000, "5000"}, {12.5, "12.5"}, {0.1, "0.1"}, {-3, "-3"}, {1e21, "1000000000000000000000"},
+                 {1.5e-7, "0.00000015"}, {0.0, "0"}};
+    for (const auto& c : cases) EXPECT_EQ(text::plain_decimal(c.in), c.out) << c.in;
 }
 
 }  // namespace

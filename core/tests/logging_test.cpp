@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
 
 #include "logging/fault.hpp"
@@ -153,7 +154,11 @@ TEST(LoggingDeathTest, UncaughtExceptionIsLoggedAsPanic) {
     EXPECT_DEATH(
         {
             logging::set_log_sink(std::make_shared<CountingStderrSink>(), LogLevel::Info);
-            []() noexcept { throw std::runtime_error("bad state"); }();
+            try {
+                throw std::runtime_error("bad state");
+            } catch (...) {
+                std::terminate();  // as for an exception escaping a noexcept function
+            }
         },
         R"(\[1\] uncaught exception: bad state)");
 }

@@ -4,29 +4,53 @@
 #include <QQmlApplicationEngine>
 #include <QUrl>
 
-#include "App/CoreLogBridge.hpp"
+#include "App/AppPaths.hpp"
+#include "App/KeepAwake.hpp"
+#include "App/SingleInstance.hpp"
 #include "App/UnixSignalWatcher.hpp"
+#include "SessionLog/SessionLog.hpp"
+#include "Support/AppLog.hpp"
+#include "Support/OutsideText.hpp"
 
 int runApplication(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pedalwick"));
     QGuiApplication::setOrganizationName(QStringLiteral("pedalwick"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(PEDALWICK_VERSION));
 
-    installCoreLogBridge();
+    // A second launch hands its arguments to the running application before any log file is touched.
+    SingleInstance instance(AppPaths::runtime());
+    if (!instance.claim(QGuiApplication::arguments().mid(1))) return 0;
+
+    SessionLog& log = SessionLog::shared();
+    log.start();
+    AppPaths::migrateLegacyConfig();
+
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [](const QStringList& arguments) {
+        appInfo("app", QStringLiteral("A later launch handed over: %1").arg(cleanOutsideText(arguments.join(u' '))));
+    });
+
     UnixSignalWatcher quitSignals({SIGTERM, SIGINT});
     QObject::connect(&quitSignals, &UnixSignalWatcher::signalReceived, &app, [](int signal) {
-        appLog(logging::LogLevel::Info, "app", QStringLiteral("signal %1 received, quitting").arg(signal));
+        appInfo("app", QStringLiteral("signal %1 received, quitting").arg(signal));
         QGuiApplication::quit();
+    });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
+        KeepAwake::shared().setInFront(state == Qt::ApplicationActive);
     });
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty()) return 1;
+    if (engine.rootObjects().isEmpty()) {
+        log.waitUntilWritten();
+        return 1;
+    }
 
-    appLog(logging::LogLevel::Info, "app", QStringLiteral("started"));
+    appInfo("app", QStringLiteral("started"));
     const int code = QGuiApplication::exec();
-    appLog(logging::LogLevel::Info, "app", QStringLiteral("quit"));
+    appInfo("app", QStringLiteral("quit"));
+    log.waitUntilWritten();
     return code;
 }

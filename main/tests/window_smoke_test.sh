@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real application on the test X server, waits for its window, saves a screenshot and checks
-# that the window shows the theme's background, then asks it to quit with SIGTERM and expects exit 0.
+# that the window shows the theme's background, then asks it to quit with SIGTERM and expects exit 0 and the
+# quit line in the session log.
 # usage: window_smoke_test.sh PEDALWICK_BINARY SHOT_DIR
 set -uo pipefail
 binary=$1 shots=$2
@@ -38,5 +39,9 @@ if kill -0 $app 2>/dev/null; then echo "the application did not quit on SIGTERM"
 wait $app
 status=$?
 trap - EXIT
-grep -q "\[app\] quit" "$shots/app.log" || { echo "no quit line in the log:"; cat "$shots/app.log"; exit 1; }
+logs="${XDG_STATE_HOME:-$HOME/.local/state}/pedalwick/logs"
+session=$(ls -t "$logs"/session-*.log 2>/dev/null | head -n1)
+[ -n "$session" ] || { echo "no session log in $logs"; cat "$shots/app.log"; exit 1; }
+cp "$session" "$shots/session.log"
+grep -q "INFO  \[app\] quit$" "$session" || { echo "no quit line in the session log:"; cat "$session"; exit 1; }
 exit $status

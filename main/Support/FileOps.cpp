@@ -1,0 +1,28 @@
+#include "Support/FileOps.hpp"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace FileOps {
+
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> removeFile(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isSymLink() && !file.exists()) return std::nullopt;
+    if (!file.remove()) return file.errorString();
+    return std::nullopt;
+}
+
+}  // namespace FileOps

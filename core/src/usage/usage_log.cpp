@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "usage/batch_json.hpp"
 #include "usage/clean_text.hpp"
 #include "util/rounding.hpp"
 
@@ -119,6 +120,20 @@ void UsageLog::onboarding(std::string_view furthest, bool finished) {
 void UsageLog::clear() {
     std::lock_guard lock(mutex_);
     state_.counts = Counts{};
+}
+
+std::optional<std::string> UsageLog::pending_json(const UsageContext& context) const {
+    std::lock_guard lock(mutex_);
+    if (state_.counts == Counts{}) return std::nullopt;
+    return write_batch(state_.counts, context);
+}
+
+void UsageLog::merge_json(std::string_view json) {
+    // Parsed before the lock is taken, so a long text does not hold up other callers.
+    const auto stored = read_batch(json);
+    if (!stored) return;
+    std::lock_guard lock(mutex_);
+    merge_counts(state_.counts, *stored);
 }
 
 State UsageLog::state() const {

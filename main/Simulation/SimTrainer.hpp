@@ -1,0 +1,25 @@
+#pragma once
+// A simulated smart bike trainer: the Fitness Machine service with Indoor Bike Data and a control point, and
+// Device Information. It answers its control point as the Fitness Machine standard says and holds ERG targets
+// through the shared rider model.
+#include "Simulation/SimDevice.hpp"
+#include "Simulation/SimWorld.hpp"
+
+class SimTrainer : public SimDevice {
+public:
+    SimTrainer(DeviceId id, std::optional<QString> name, SimWorld& world);
+
+    QByteArray sample(const BleUuid& characteristic, double now) override;
+    QList<SimNotification> written(const BleUuid& service, const BleUuid& characteristic, const QByteArray& value,
+                                   double now) override;
+    void linkChanged(bool up, double now) override;
+
+    bool controlGranted() const { return controlGranted_; }
+
+private:
+    // The answer (result code) to one control point request.
+    std::uint8_t answer(const QByteArray& request, double now);
+    SimWorld& world_;
+    bool controlGranted_ = false;
+    double startedAt_ = 0.0;
+};

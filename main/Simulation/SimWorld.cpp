@@ -1,0 +1,52 @@
+#include "Simulation/SimWorld.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kErgLagSeconds = 1.5;
+}
+
+double SimWorld::freeWatts(double now) const {
+    return std::max(0.0, 165.0 + 14.0 * grade_ + 12.0 * std::sin(now / 5.0));
+}
+
+double SimWorld::watts(double now) const {
+    if (!moving_) return 0.0;
+    const double goal = ergTarget_ ? *ergTarget_ : freeWatts(now);
+    const double since = std::max(0.0, now - changedAt_);
+    return goal + (fromWatts_ - goal) * std::exp(-since / kErgLagSeconds);
+}
+
+double SimWorld::cadenceRpm(double now) const {
+    return moving_ ? 88.0 + 3.0 * std::sin(now / 4.0) : 0.0;
+}
+
+double SimWorld::heartRateBpm(double now) const {
+    return 72.0 + 0.32 * (moving_ ? watts(now) : 0.0) + 2.0 * std::sin(now / 11.0);
+}
+
+double SimWorld::runSpeedMps(double now) const {
+    return moving_ ? 2.9 + 0.1 * std::sin(now / 9.0) : 0.0;
+}
+
+double SimWorld::runCadenceSpm(double now) const {
+    return moving_ ? 168.0 + 2.0 * std::sin(now / 6.0) : 0.0;
+}
+
+double SimWorld::bikeSpeedKmh(double now) const {
+    // A rough flat-road speed for the power, enough to look alive.
+    return moving_ ? 3.6 * std::cbrt(std::max(0.0, watts(now)) / 0.25) * 0.78 : 0.0;
+}
+
+void SimWorld::setErgTarget(std::optional<double> watts, double now) {
+    fromWatts_ = this->watts(now);
+    changedAt_ = now;
+    ergTarget_ = watts;
+}
+
+void SimWorld::setGradePercent(double grade, double now) {
+    fromWatts_ = watts(now);
+    changedAt_ = now;
+    grade_ = grade;
+}

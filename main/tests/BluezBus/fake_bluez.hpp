@@ -1,0 +1,38 @@
+#pragma once
+// A private system bus for one test process: its own dbus-daemon with, optionally, the BlueZ stand-in
+// (python-dbusmock's bluez5 template plus GATT servers, data/fake_bluez.py) on it. The real system bus is never
+// touched: DBUS_SYSTEM_BUS_ADDRESS points at the private one before anything opens the system bus, and
+// QtBluetooth is told to use BlueZ's LE D-Bus API. Everything started is stopped and removed at the end.
+#include <QDBusMessage>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+class FakeBluez {
+public:
+    enum class With { Bluez, NothingButTheBus };
+    explicit FakeBluez(With with = With::Bluez);
+    ~FakeBluez();
+    FakeBluez(const FakeBluez&) = delete;
+    FakeBluez& operator=(const FakeBluez&) = delete;
+
+    bool ready() const { return ready_; }
+    const QString& problem() const { return problem_; }
+
+    // Calls a method of the stand-in's org.bluez.Mock interface; fails the test on a D-Bus error.
+    QDBusMessage mock(const QString& method, const QVariantList& args = {});
+    // A property of an object of the stand-in, through org.freedesktop.DBus.Properties.
+    QVariant property(const QString& path, const QString& interface, const QString& name);
+
+private:
+    bool start(With with);
+    void stop();
+
+    QTemporaryDir dir_;
+    QProcess daemon_;
+    QProcess bluez_;
+    bool ready_ = false;
+    QString problem_;
+};

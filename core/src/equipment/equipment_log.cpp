@@ -174,4 +174,10 @@ std::vector<EquipmentDevice> EquipmentLog::workout_devices() const {
     return used;
 }
 
+std::optional<std::string> EquipmentLog::report_json(const std::vector<EquipmentVerdict>& verdicts,
+                                                    const EquipmentContext& context) const {
+    std::lock_guard lock(mutex_);
+    return device_report_json(state_, verdicts, context);
+}
+
 }  // namespace equipment

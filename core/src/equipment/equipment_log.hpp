@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "equipment/device_report.hpp"
 #include "equipment/equipment_device.hpp"
 #include "equipment/equipment_role.hpp"
 #include "equipment/log_state.hpp"
@@ -41,6 +42,9 @@ public:
     std::optional<EquipmentDevice> device(const std::string& id) const;
     // The devices the current or last workout used, by name (byte order, equal names in id order).
     std::vector<EquipmentDevice> workout_devices() const;
+    // The device report of the last workout (see device_report.hpp); absent when there is nothing to report.
+    std::optional<std::string> report_json(const std::vector<EquipmentVerdict>& verdicts,
+                                           const EquipmentContext& context) const;
 
     // Runs `read` on the state under the log's lock.
     template <typename Reader>

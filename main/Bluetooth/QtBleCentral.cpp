@@ -3,16 +3,18 @@
 #include <QBluetoothDeviceDiscoveryAgent>
 #include <QBluetoothDeviceInfo>
 #include <QDBusConnection>
+#include <QDBusMessage>
 
 #include "Bluetooth/BluezObjects.hpp"
 #include "Bluetooth/QtBleLink.hpp"
 #include "Bluetooth/QtBleMapping.hpp"
-#include "logging/logging.hpp"
+#include "Support/AppLog.hpp"
 
 namespace {
 
 constexpr const char* kTarget = "ble";
 constexpr int kPresenceTimeoutMs = 1500;
+constexpr int kTeardownTimeoutMs = 1000;
 
 }  // namespace
 
@@ -29,7 +31,7 @@ QtBleCentral::QtBleCentral(QObject* parent) : BleCentral(parent) {
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
             [this](QBluetoothDeviceDiscoveryAgent::Error) {
                 agentRunning_ = false;
-                logging::warn(kTarget, ("Scanning stopped: " + agent_->errorString()).toStdString());
+                appWarn(kTarget, QStringLiteral("Scanning stopped: ") + agent_->errorString());
             });
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { agentRunning_ = false; });
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this] { agentRunning_ = false; });
@@ -39,7 +41,18 @@ QtBleCentral::QtBleCentral(QObject* parent) : BleCentral(parent) {
 }
 
 QtBleCentral::~QtBleCentral() {
-    for (QtBleLink* link : std::as_const(links_)) link->release();
+    // BlueZ keeps a link up after the program that asked for it is gone, and a request sent on the way out may
+    // never leave: every link still up is ended here and now.
+    for (const auto* links : {&links_, &closing_}) {
+        for (QtBleLink* link : *links) {
+            if (!link->isUp()) continue;
+            const std::optional<BluezDevice> device = bluez_->model().device(link->address());
+            if (!device) continue;
+            const QDBusMessage call = QDBusMessage::createMethodCall(
+                QStringLiteral("org.bluez"), device->path, QStringLiteral("org.bluez.Device1"), QStringLiteral("Disconnect"));
+            QDBusConnection::systemBus().call(call, QDBus::Block, kTeardownTimeoutMs);
+        }
+    }
 }
 
 bool QtBleCentral::adapterPresent() {

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "Bluetooth/QtBleMapping.hpp"
-#include "logging/logging.hpp"
+#include "Support/AppLog.hpp"
 
 namespace {
 
@@ -16,7 +16,7 @@ BleError writeError() { return BleError{QStringLiteral("The value could not be w
 BleError missingCharacteristic() { return BleError{QStringLiteral("The characteristic is not available.")}; }
 
 void warn(const QString& message) {
-    logging::warn(kTarget, message.toStdString());
+    appWarn(kTarget, message);
 }
 
 }  // namespace
@@ -102,9 +102,7 @@ void QtBleLink::checkFailedAttempt() {
     attempting_ = false;
     const QLowEnergyController::Error error = controller_->error();
     if (qtble::afterFailedAttempt(error, attemptFollowsSighting_) == qtble::AfterFailure::WaitForDevice) {
-        logging::info(kTarget, QStringLiteral("%1 is out of reach; connecting when it is seen")
-                                   .arg(address_.toString())
-                                   .toStdString());
+        appInfo(kTarget, QStringLiteral("%1 is out of reach; connecting when it is seen").arg(address_.toString()));
         waiting_ = true;
         emit waitingChanged();
         return;

@@ -342,6 +342,16 @@ TEST_F(QtBleCentralOnFakeBluez, ADisconnectAskedForCarriesNoError) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 2; }, 5000));
 }
 
+TEST_F(QtBleCentralOnFakeBluez, LeavingEndsEveryLinkAtOnce) {
+    addDevice(kTrainerAddress, kTrainer);
+    ASSERT_NO_FATAL_FAILURE(connectTrainer());
+    central.reset();
+    EXPECT_GE(connectCalls(kTrainerAddress).second, 1);
+    EXPECT_FALSE(bluez.property(QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01"), QStringLiteral("org.bluez.Device1"),
+                                QStringLiteral("Connected"))
+                     .toBool());
+}
+
 TEST_F(QtBleCentralOnFakeBluez, APendingConnectionWaitsQuietlyForTheDeviceToComeBack) {
     addDevice(kTrainerAddress, kTrainer);
     bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, false});

@@ -3,7 +3,9 @@
 namespace qtble {
 
 namespace {
-const QLatin1StringView kAddressIdPrefix("00000000-0000-0000-0000-");
+// The middle of an id made from an address; the id's first group repeats the address's last 8 digits, so that
+// the 8 characters a log line shows tell devices apart.
+const QLatin1StringView kAddressIdMiddle("-0000-0000-0000-");
 }
 
 BleUuid toBleUuid(const QBluetoothUuid& uuid) {
@@ -38,14 +40,17 @@ std::uint8_t propertyBits(QLowEnergyCharacteristic::PropertyTypes properties) {
 
 std::optional<DeviceId> deviceIdForAddress(const QBluetoothAddress& address) {
     if (address.isNull()) return std::nullopt;
-    return kAddressIdPrefix + QStringLiteral("%1").arg(address.toUInt64(), 12, 16, QLatin1Char('0')).toUpper();
+    const QString digits = QStringLiteral("%1").arg(address.toUInt64(), 12, 16, QLatin1Char('0')).toUpper();
+    return digits.right(8) + kAddressIdMiddle + digits;
 }
 
 std::optional<QBluetoothAddress> addressForDeviceId(QStringView id) {
     const std::optional<DeviceId> canonical = canonicalDeviceId(id);
-    if (!canonical || !canonical->startsWith(kAddressIdPrefix)) return std::nullopt;
+    if (!canonical || QStringView(*canonical).mid(8, kAddressIdMiddle.size()) != kAddressIdMiddle) return std::nullopt;
+    const QStringView digits = QStringView(*canonical).right(12);
+    if (QStringView(*canonical).left(8) != digits.right(8)) return std::nullopt;
     bool ok = false;
-    const quint64 value = QStringView(*canonical).mid(kAddressIdPrefix.size()).toULongLong(&ok, 16);
+    const quint64 value = digits.toULongLong(&ok, 16);
     if (!ok || value == 0) return std::nullopt;
     return QBluetoothAddress(value);
 }

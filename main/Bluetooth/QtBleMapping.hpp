@@ -19,8 +19,8 @@ QBluetoothUuid toQtUuid(const BleUuid& uuid);
 // response 0x04, write 0x08, notify 0x10, indicate 0x20, ...).
 std::uint8_t propertyBits(QLowEnergyCharacteristic::PropertyTypes properties);
 
-// A Bluetooth address as a device id and back: the address's 12 hexadecimal digits behind a fixed prefix,
-// "00000000-0000-0000-0000-AABBCCDDEEFF". Absent for a null address, or for an id that is not of this form.
+// A Bluetooth address as a device id and back: "CCDDEEFF-0000-0000-0000-AABBCCDDEEFF" for AA:BB:CC:DD:EE:FF (the
+// address's last 8 digits, then the whole address). Absent for a null address, or for an id not of this form.
 std::optional<DeviceId> deviceIdForAddress(const QBluetoothAddress& address);
 std::optional<QBluetoothAddress> addressForDeviceId(QStringView id);
 

@@ -192,7 +192,7 @@ TEST_F(QtBleCentralOnFakeBluez, AScanReportsEachAdvertisingDeviceOnceWithItsAdve
     EXPECT_EQ(trainerAd.localName, QStringLiteral("KICKR 1234"));
     EXPECT_EQ(trainerAd.services, QList<BleUuid>{u("1826")});
     EXPECT_EQ(trainerRssi, -48);
-    const auto& [nameless, namelessAd, namelessRssi] = byId.at(QStringLiteral("00000000-0000-0000-0000-AABBCCDDEE03"));
+    const auto& [nameless, namelessAd, namelessRssi] = byId.at(QStringLiteral("CCDDEE03-0000-0000-0000-AABBCCDDEE03"));
     EXPECT_FALSE(nameless.name) << "BlueZ's made-up alias is no name";
     EXPECT_EQ(namelessAd.services, QList<BleUuid>{u("1818")});
 

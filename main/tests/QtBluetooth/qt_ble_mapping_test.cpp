@@ -47,14 +47,16 @@ TEST(QtBleMapping, AddressesAndDeviceIdsRoundTrip) {
         EXPECT_EQ(addressForDeviceId(id->toLower()), address) << "letter case does not matter";
     }
     EXPECT_EQ(deviceIdForAddress(QBluetoothAddress(QStringLiteral("AA:BB:CC:DD:EE:01"))),
-              QStringLiteral("00000000-0000-0000-0000-AABBCCDDEE01"));
+              QStringLiteral("CCDDEE01-0000-0000-0000-AABBCCDDEE01"));
     EXPECT_FALSE(deviceIdForAddress(QBluetoothAddress()));
 }
 
 TEST(QtBleMapping, OnlyAddressIdsTurnBackIntoAddresses) {
     for (const char* id : {"5E1A0001-0000-4000-8000-00000000A001",  // a simulated device
                            "00000000-0000-0000-0000-000000000000",  // no address
-                           "00000000-0000-0000-0001-AABBCCDDEE01", "not an id", ""}) {
+                           "CCDDEE01-0000-0000-0001-AABBCCDDEE01",  // another middle
+                           "CCDDEE02-0000-0000-0000-AABBCCDDEE01",  // head and address disagree
+                           "not an id", ""}) {
         EXPECT_FALSE(addressForDeviceId(QString::fromLatin1(id))) << id;
     }
 }

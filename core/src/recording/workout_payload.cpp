@@ -50,7 +50,7 @@ void write_sample(json::Writer& writer, const WorkoutSample& sample) {
 }  // namespace
 
 std::string workout_payload_json(const WorkoutPushPayload& payload) {
-    constexpr std::size_t bytes_per_sample = 128;
+    constexpr std::size_t bytes_per_sample = 160;  // seven members, doubles often at full precision
     json::Writer writer(1024 + payload.description.size() + payload.samples.size() * bytes_per_sample);
     writer.begin_object()
         .member("workout_id", payload.workout_id)

@@ -114,7 +114,7 @@ std::string encode(const recording::WorkoutPushPayload& payload, std::int64_t st
         payload.elapsed_time > 0 ? payload.elapsed_time : (samples.empty() ? 0 : samples.back().t);
     const double lap_distance = distances.empty() ? 0.0 : distances.back();
 
-    constexpr std::size_t bytes_per_trackpoint = 320;
+    constexpr std::size_t bytes_per_trackpoint = 400;  // a trackpoint with every element
     std::string out;
     out.reserve(1024 + samples.size() * bytes_per_trackpoint);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

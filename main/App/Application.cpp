@@ -11,6 +11,7 @@
 #include "SessionLog/SessionLog.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
+#include "Usage/Usage.hpp"
 
 int runApplication(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -22,6 +23,9 @@ int runApplication(int argc, char* argv[]) {
     SingleInstance instance(AppPaths::runtime());
     if (!instance.claim(QGuiApplication::arguments().mid(1))) return 0;
 
+    // The usage service binds the consent setting; it is made here, on the main thread, because the session
+    // log reports every warning and error to it from whichever thread logs.
+    Usage& usage = Usage::shared();
     SessionLog& log = SessionLog::shared();
     log.start();
     AppPaths::migrateLegacyConfig();
@@ -47,6 +51,9 @@ int runApplication(int argc, char* argv[]) {
         log.waitUntilWritten();
         return 1;
     }
+
+    usage.start();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&usage] { usage.quitting(); });
 
     appInfo("app", QStringLiteral("started"));
     const int code = QGuiApplication::exec();

@@ -15,6 +15,7 @@
 
 #include "App/AppPaths.hpp"
 #include "Support/Clock.hpp"
+#include "Usage/Usage.hpp"
 
 namespace {
 
@@ -79,7 +80,9 @@ SessionLog::~SessionLog() {
 }
 
 SessionLog& SessionLog::shared() {
-    static SessionLog log(AppPaths::logs(), systemClock(), nullptr);
+    static SessionLog log(AppPaths::logs(), systemClock(), [](std::string_view target, bool error) {
+        Usage::shared().problem(target, error);
+    });
     return log;
 }
 

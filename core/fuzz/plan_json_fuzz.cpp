@@ -17,7 +17,7 @@ void require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto result = plan::WorkoutPlan::parse(text, "fuzz.json");
+    const auto result = plan::WorkoutPlan::from_json(text, "fuzz.json");
     if (!result.ok()) {
         require(!result.error().message().empty());
         return 0;

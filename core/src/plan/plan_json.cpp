@@ -52,6 +52,16 @@ Read<Unit> take_integer(std::string_view key, const Value& value, std::optional<
     return Unit{};
 }
 
+// Hands each member that is not null to `take` in written order, stopping at the first fault.
+template <typename Take>
+Read<Unit> take_members(const Value& object, Take take) {
+    for (const auto& member : object.members) {
+        if (member.value.is_null()) continue;
+        if (auto taken = take(member.key, member.value); !taken.ok()) return taken;
+    }
+    return Unit{};
+}
+
 Read<Unit> take_steps(const Value& value, std::optional<std::vector<RawStep>>& out);
 
 Read<RawStep> read_step(const Value& value) {
@@ -60,25 +70,22 @@ Read<RawStep> read_step(const Value& value) {
                                      strict_json::kind_name(value.kind), value.position)}};
     }
     RawStep step;
-    for (const auto& member : value.members) {
-        const std::string& key = member.key;
-        const Value& v = member.value;
-        if (v.is_null()) continue;
-        Read<Unit> taken = Unit{};
-        if (key == "name") taken = take_string(key, v, step.name);
-        else if (key == "seconds") taken = take_number(key, v, step.seconds);
-        else if (key == "miles") taken = take_number(key, v, step.miles);
-        else if (key == "meters") taken = take_number(key, v, step.meters);
-        else if (key == "untilMiles") taken = take_number(key, v, step.until_miles);
-        else if (key == "watts") taken = take_number(key, v, step.watts);
-        else if (key == "toWatts") taken = take_number(key, v, step.to_watts);
-        else if (key == "pace") taken = take_string(key, v, step.pace);
-        else if (key == "toPace") taken = take_string(key, v, step.to_pace);
-        else if (key == "erg") taken = take_bool(key, v, step.erg);
-        else if (key == "repeat") taken = take_integer(key, v, step.repeat);
-        else if (key == "steps") taken = take_steps(v, step.steps);
-        if (!taken.ok()) return Err{std::move(taken).error()};
-    }
+    auto taken = take_members(value, [&](const std::string& key, const Value& v) -> Read<Unit> {
+        if (key == "name") return take_string(key, v, step.name);
+        if (key == "seconds") return take_number(key, v, step.seconds);
+        if (key == "miles") return take_number(key, v, step.miles);
+        if (key == "meters") return take_number(key, v, step.meters);
+        if (key == "untilMiles") return take_number(key, v, step.until_miles);
+        if (key == "watts") return take_number(key, v, step.watts);
+        if (key == "toWatts") return take_number(key, v, step.to_watts);
+        if (key == "pace") return take_string(key, v, step.pace);
+        if (key == "toPace") return take_string(key, v, step.to_pace);
+        if (key == "erg") return take_bool(key, v, step.erg);
+        if (key == "repeat") return take_integer(key, v, step.repeat);
+        if (key == "steps") return take_steps(v, step.steps);
+        return Unit{};
+    });
+    if (!taken.ok()) return Err{std::move(taken).error()};
     return step;
 }
 
@@ -103,20 +110,17 @@ Read<RawPlan> read_plan(const Value& value) {
                                      value.position)}};
     }
     RawPlan plan;
-    for (const auto& member : value.members) {
-        const std::string& key = member.key;
-        const Value& v = member.value;
-        if (v.is_null()) continue;
-        Read<Unit> taken = Unit{};
-        if (key == "version") taken = take_integer(key, v, plan.version);
-        else if (key == "name") taken = take_string(key, v, plan.name);
-        else if (key == "sport") taken = take_string(key, v, plan.sport);
-        else if (key == "erg") taken = take_bool(key, v, plan.erg);
-        else if (key == "ftpTest") taken = take_string(key, v, plan.ftp_test);
-        else if (key == "hideClock") taken = take_bool(key, v, plan.hide_clock);
-        else if (key == "steps") taken = take_steps(v, plan.steps);
-        if (!taken.ok()) return Err{std::move(taken).error()};
-    }
+    auto taken = take_members(value, [&](const std::string& key, const Value& v) -> Read<Unit> {
+        if (key == "version") return take_integer(key, v, plan.version);
+        if (key == "name") return take_string(key, v, plan.name);
+        if (key == "sport") return take_string(key, v, plan.sport);
+        if (key == "erg") return take_bool(key, v, plan.erg);
+        if (key == "ftpTest") return take_string(key, v, plan.ftp_test);
+        if (key == "hideClock") return take_bool(key, v, plan.hide_clock);
+        if (key == "steps") return take_steps(v, plan.steps);
+        return Unit{};  // other keys are ignored
+    });
+    if (!taken.ok()) return Err{std::move(taken).error()};
     return plan;
 }
 

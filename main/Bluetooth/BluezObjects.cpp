@@ -56,9 +56,12 @@ BluezObjects::BluezObjects(const QDBusConnection& bus, QObject* parent) : QObjec
                  SLOT(onInterfacesAdded(QDBusMessage)));
     bus_.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesRemoved"), this,
                  SLOT(onInterfacesRemoved(QDBusMessage)));
-    // An empty path matches the signal from every object of the service.
-    bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
-                 SLOT(onPropertiesChanged(QDBusMessage)));
+    // An empty path matches the signal from every object of the service; matching its first argument keeps the
+    // characteristics' value changes (every notification) away from here.
+    for (const QString& interface : {QStringLiteral("org.bluez.Adapter1"), QStringLiteral("org.bluez.Device1")}) {
+        bus_.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), {interface},
+                     QStringLiteral("sa{sv}as"), this, SLOT(onPropertiesChanged(QDBusMessage)));
+    }
     query();
 }
 

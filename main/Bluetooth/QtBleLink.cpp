@@ -226,7 +226,8 @@ void QtBleLink::onServiceSettled() {
 
 void QtBleLink::answerServiceRequests(const std::optional<BleError>& error) {
     const auto requests = std::exchange(serviceRequests_, {});
-    if (released_) return;
+    // A link that ended meanwhile answers nothing: the caller has its disconnection.
+    if (released_ || !up_) return;
     for (const QList<BleUuid>& wanted : requests) {
         QList<BleUuid> found;
         for (const BleUuid& uuid : serviceOrder_) {

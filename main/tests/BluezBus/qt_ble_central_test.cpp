@@ -394,6 +394,18 @@ TEST_F(QtBleCentralOnFakeBluez, AnAttemptThatFailsAfterTheDeviceWasSeenIsAFailed
     ASSERT_TRUE(QTest::qWaitFor([&] { return !discovering(); }, 5000));
 }
 
+TEST_F(QtBleCentralOnFakeBluez, ALinkLostWhileBeingSetUpIsAFailedConnectNotADrop) {
+    addDevice(kTrainerAddress, kTrainer);
+    bluez.mock(QStringLiteral("SetFailsDuringSetup"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    central->connectPeripheral(idOf(kTrainerAddress));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->failed.size() == 1; }, 5000));
+    EXPECT_TRUE(recorder->failed[0].second);
+    QTest::qWait(200);
+    EXPECT_TRUE(recorder->down.empty());
+    EXPECT_TRUE(recorder->up.empty());
+    EXPECT_EQ(connectCalls(kTrainerAddress).first, 1) << "not waited for: the device was there";
+}
+
 TEST_F(QtBleCentralOnFakeBluez, AWithdrawnPendingRequestReportsNothing) {
     addDevice(kTrainerAddress, kTrainer);
     bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, false});

@@ -195,6 +195,10 @@ def device_connect(device):
         raise dbus.exceptions.DBusException('le-connection-abort-by-local', name='org.bluez.Error.Failed')
     if device.connected:
         raise dbus.exceptions.DBusException('Already Connected', name='org.bluez.Error.AlreadyConnected')
+    if device.fake_fails_during_setup:
+        set_device_properties(device, {'Connected': dbus.Boolean(True)})
+        set_device_properties(device, {'Connected': dbus.Boolean(False)})
+        raise dbus.exceptions.DBusException('Software caused connection abort', name='org.bluez.Error.Failed')
     link_up(device)
 
 
@@ -225,6 +229,7 @@ def AddLeDevice(self, adapter, address, gatt_json, rssi):
     device.fake_gatt = gatt
     device.fake_exported = []
     device.fake_connect_error = None
+    device.fake_fails_during_setup = False
     device.fake_in_range = True
     device.fake_connect_calls = 0
     device.fake_disconnect_calls = 0
@@ -264,6 +269,12 @@ def SetConnectError(_self, adapter, address, error_name, message):
     '''Makes Connect fail with the given D-Bus error (an empty name clears it).'''
     device = device_object(adapter, address)
     device.fake_connect_error = (error_name, message) if error_name else None
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='ssb', out_signature='')
+def SetFailsDuringSetup(_self, adapter, address, fails):
+    '''Makes the link come up and go down again before its services are resolved.'''
+    device_object(adapter, address).fake_fails_during_setup = fails
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='ss', out_signature='ii')

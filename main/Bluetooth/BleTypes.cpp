@@ -4,7 +4,7 @@
 
 namespace {
 
-const QLatin1StringView kBaseSuffix("-0000-1000-8000-00805F9B34FB");
+constexpr QLatin1StringView kBaseSuffix("-0000-1000-8000-00805F9B34FB");
 
 bool isHex(QStringView text) {
     for (const QChar c : text) {

@@ -5,7 +5,7 @@ namespace qtble {
 namespace {
 // The middle of an id made from an address; the id's first group repeats the address's last 8 digits, so that
 // the 8 characters a log line shows tell devices apart.
-const QLatin1StringView kAddressIdMiddle("-0000-0000-0000-");
+constexpr QLatin1StringView kAddressIdMiddle("-0000-0000-0000-");
 }
 
 BleUuid toBleUuid(const QBluetoothUuid& uuid) {

@@ -7,7 +7,8 @@ double SystemClock::monotonicSeconds() const {
     return std::chrono::duration<double>(since).count();
 }
 
-QDateTime SystemClock::wallNow() const { return QDateTime::currentDateTime(); }
+// In UTC: cheaper to read than local time; callers convert where they show a local time.
+QDateTime SystemClock::wallNow() const { return QDateTime::currentDateTimeUtc(); }
 
 Clock& systemClock() {
     static SystemClock clock;

@@ -1,13 +1,14 @@
 #include "Support/OutsideText.hpp"
 
+#include "text/characters.hpp"
+
 QString cleanOutsideText(QStringView text) {
     QString clean;
     clean.reserve(text.size());
     for (const QChar c : text) {
         const char16_t code = c.unicode();
-        const bool control = c.category() == QChar::Other_Control;  // C0, DEL and C1, NEL among them
-        const bool separator = code == 0x2028 || code == 0x2029;     // line and paragraph separators
-        clean.append(control || separator ? QChar(u' ') : c);
+        const bool separator = code == 0x2028 || code == 0x2029;  // line and paragraph separators
+        clean.append(text::is_control(code) || separator ? QChar(u' ') : c);
     }
     return clean;
 }

@@ -1,0 +1,12 @@
+// Heart Rate Measurement packets.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "decode/measurements.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> packet(data, size);
+    (void)decode::decode_heart_rate(packet);
+    return 0;
+}

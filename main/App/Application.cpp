@@ -12,6 +12,7 @@
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 #include "Usage/Usage.hpp"
+#include "Window/QmlModule.hpp"
 
 int runApplication(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -46,7 +47,8 @@ int runApplication(int argc, char* argv[]) {
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
+    prepareQmlEngine(engine);
+    engine.load(qmlFileUrl(QStringLiteral("Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         log.waitUntilWritten();
         return 1;

@@ -1,4 +1,5 @@
 import QtQuick
+import Pedalwick
 import QtQuick.Window
 
 Window {
@@ -7,14 +8,23 @@ Window {
     height: 800
     visible: true
     title: "Pedalwick"
-    color: "#08041A"
+    color: Theme.voidColor
 
-    Text {
+    CRTBackground {
+        anchors.fill: parent
+    }
+
+    PixelBox {
         anchors.centerIn: parent
-        text: "PEDALWICK"
-        color: "#F3EBFF"
-        font.family: "monospace"
-        font.bold: true
-        font.pixelSize: 32
+        fill: Theme.panel
+        border: Theme.magenta
+        Text {
+            padding: 24
+            text: "PEDALWICK ▣ ⧗ ⎆ ＋"
+            color: Theme.ink
+            font: Theme.pixel(32)
+            layer.enabled: true
+            layer.effect: Phosphor { glow: Theme.magenta }
+        }
     }
 }

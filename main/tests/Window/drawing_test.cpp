@@ -1,0 +1,161 @@
+// The theme's drawing pieces: where pattern lines fall, and what a box and a grid put on screen.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTest>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Theme/LinePattern.hpp"
+#include "Window/QmlModule.hpp"
+#include "qml_warnings.hpp"
+
+namespace {
+
+struct OffsetsCase {
+    double extent;
+    double spacing;
+    std::vector<double> expected;
+};
+
+class PatternLineOffsets : public ::testing::TestWithParam<OffsetsCase> {};
+
+TEST_P(PatternLineOffsets, StartAtZeroAndStopBeforeTheExtent) {
+    const OffsetsCase& c = GetParam();
+    EXPECT_EQ(patternLineOffsets(c.extent, c.spacing), c.expected);
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Cases, PatternLineOffsets,
+                         ::testing::Values(OffsetsCase{0, 3, {}}, OffsetsCase{1, 3, {0}}, OffsetsCase{4, 3, {0, 3}},
+                                           OffsetsCase{3, 3, {0}}, OffsetsCase{48, 24, {0, 24}},
+                                           OffsetsCase{-5, 3, {}}, OffsetsCase{10, 0, {}}, OffsetsCase{10, -4, {}},
+                                           OffsetsCase{10, nan, {}}, OffsetsCase{nan, 3, {}},
+                                           OffsetsCase{inf, 3, {}}, OffsetsCase{10, inf, {0}},
+                                           // Below a point the lines already touch: drawn as one per point.
+                                           OffsetsCase{3, 0.25, {0, 1, 2}}));
+
+TEST(PatternLineOffsetsBound, ATinySpacingStaysBoundedByTheExtent) {
+    EXPECT_EQ(patternLineOffsets(800, 1e-12).size(), 800u);
+}
+
+// Renders a scene of the module's pieces on white and answers the window's image.
+class Scene {
+public:
+    explicit Scene(const QByteArray& qml) {
+        prepareQmlEngine(engine_);
+        warnings_ = std::make_unique<QmlWarnings>(engine_);
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick\nimport QtQuick.Window\nimport Pedalwick\nWindow { width: 120; height: 120; "
+                          "color: \"white\"; visible: true\n" +
+                              qml + "\n}",
+                          QUrl(QStringLiteral("qrc:/Pedalwick/scene.qml")));
+        window_.reset(qobject_cast<QQuickWindow*>(component.create()));
+        EXPECT_TRUE(window_) << component.errorString().toStdString();
+        if (window_) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        }
+    }
+    QImage image() {
+        QTest::qWait(30);
+        return window_ ? window_->grabWindow() : QImage();
+    }
+    QStringList warnings() const { return warnings_->all(); }
+
+private:
+    QQmlEngine engine_;
+    std::unique_ptr<QmlWarnings> warnings_;
+    std::unique_ptr<QQuickWindow> window_;
+};
+
+QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
+
+// The colour blended over white at `alpha` of black.
+int overWhite(double blackAlpha) { return static_cast<int>(std::lround(255.0 * (1.0 - blackAlpha))); }
+
+void expectNear(QRgb actual, QRgb expected, int slack, const char* where) {
+    EXPECT_NEAR(qRed(actual), qRed(expected), slack) << where;
+    EXPECT_NEAR(qGreen(actual), qGreen(expected), slack) << where;
+    EXPECT_NEAR(qBlue(actual), qBlue(expected), slack) << where;
+}
+
+TEST(PixelBoxDrawing, BorderInsideTheBoundsAndAHardShadowFourPointsOut) {
+    Scene scene("PixelBox { x: 10; y: 10; width: 40; height: 40; fill: \"#1B0B3B\"; border: \"#25E5FF\"; "
+                "bevel: false }");
+    const QImage image = scene.image();
+    ASSERT_FALSE(image.isNull());
+    const QRgb cyan = rgb(0x25, 0xE5, 0xFF), fill = rgb(0x1B, 0x0B, 0x3B), white = rgb(255, 255, 255);
+    const int shade = overWhite(0.65);
+    const QRgb shadow = rgb(shade, shade, shade);
+    expectNear(image.pixel(10, 30), cyan, 2, "left border, outer point");
+    expectNear(image.pixel(11, 30), cyan, 2, "left border, inner point");
+    expectNear(image.pixel(12, 30), fill, 2, "fill just inside the border");
+    expectNear(image.pixel(49, 30), cyan, 2, "right border");
+    expectNear(image.pixel(9, 30), white, 2, "left of the box");
+    expectNear(image.pixel(50, 30), shadow, 3, "shadow right of the box");
+    expectNear(image.pixel(53, 53), shadow, 3, "shadow at its far corner");
+    expectNear(image.pixel(54, 54), white, 2, "past the shadow");
+    expectNear(image.pixel(13, 52), white, 2, "the shadow starts 4 points in");
+    expectNear(image.pixel(14, 52), shadow, 3, "shadow below the box");
+    EXPECT_EQ(scene.warnings(), QStringList());
+}
+
+TEST(PixelBoxDrawing, WithAThinBorderTheBevelShowsAlongTheEdges) {
+    Scene scene("PixelBox { x: 10; y: 10; width: 40; height: 40; fill: \"#808080\"; border: \"#25E5FF\"; "
+                "borderWidth: 0 }");
+    const QImage image = scene.image();
+    ASSERT_FALSE(image.isNull());
+    const int grey = 0x80;
+    const int light = static_cast<int>(std::lround(grey + (255 - grey) * 0.22));
+    const int dark = static_cast<int>(std::lround(grey * (1.0 - 0.55)));
+    expectNear(image.pixel(30, 10), rgb(light, light, light), 2, "top band");
+    expectNear(image.pixel(10, 30), rgb(light, light, light), 2, "leading band");
+    expectNear(image.pixel(30, 49), rgb(dark, dark, dark), 2, "bottom band");
+    expectNear(image.pixel(49, 30), rgb(dark, dark, dark), 2, "trailing band");
+    expectNear(image.pixel(30, 12), rgb(grey, grey, grey), 2, "inside the bands");
+}
+
+TEST(LinePatternDrawing, AGridOfStep24HasLinesAtZeroAnd24Only) {
+    Scene scene("LinePattern { width: 48; height: 48; spacing: 24; color: \"#FF0000\"; verticalLines: true }");
+    const QImage image = scene.image();
+    ASSERT_FALSE(image.isNull());
+    const QRgb red = rgb(255, 0, 0), white = rgb(255, 255, 255);
+    expectNear(image.pixel(0, 5), red, 1, "vertical line at 0");
+    expectNear(image.pixel(24, 5), red, 1, "vertical line at 24");
+    expectNear(image.pixel(25, 5), white, 1, "beside the line at 24");
+    expectNear(image.pixel(5, 24), red, 1, "horizontal line at 24");
+    expectNear(image.pixel(47, 47), white, 1, "no line at 48");
+    expectNear(image.pixel(48, 5), white, 1, "nothing outside the item");
+}
+
+TEST(LinePatternDrawing, ZeroOrNegativeSpacingDrawsNothing) {
+    Scene scene("LinePattern { width: 40; height: 40; spacing: 0; color: \"#FF0000\"; verticalLines: true }\n"
+                "LinePattern { x: 50; width: 40; height: 40; spacing: -3; color: \"#FF0000\" }");
+    const QImage image = scene.image();
+    ASSERT_FALSE(image.isNull());
+    expectNear(image.pixel(0, 0), rgb(255, 255, 255), 1, "zero spacing");
+    expectNear(image.pixel(50, 0), rgb(255, 255, 255), 1, "negative spacing");
+}
+
+TEST(CrtBackgroundDrawing, GradientFromDeepToVoidUnderGridAndScanlines) {
+    Scene scene("CRTBackground { anchors.fill: parent }");
+    const QImage image = scene.image();
+    ASSERT_FALSE(image.isNull());
+    // Row 1 lies between scanlines (every 4) and off the grid (every 24): the gradient shows plainly; row 4 is
+    // a scanline and is darker; column 0 is a grid line and is redder.
+    const QRgb top = image.pixel(5, 1), scan = image.pixel(5, 4), grid = image.pixel(0, 2), bottom = image.pixel(5, 118);
+    expectNear(top, rgb(0x14, 0x08, 0x2E), 3, "near the top: deep");
+    expectNear(bottom, rgb(0x08, 0x04, 0x1A), 3, "near the bottom: void");
+    EXPECT_LT(qBlue(scan), qBlue(image.pixel(5, 5)));
+    EXPECT_GT(qRed(grid), qRed(image.pixel(5, 2)));
+    EXPECT_EQ(scene.warnings(), QStringList());
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Every view of the QML module compiles and is created without a single warning.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QDirIterator>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+#include <memory>
+
+#include "Window/QmlModule.hpp"
+#include "qml_warnings.hpp"
+
+namespace {
+
+QStringList moduleFiles() {
+    QStringList files;
+    QDirIterator it(QStringLiteral(":/Pedalwick"), {QStringLiteral("*.qml")}, QDir::Files);
+    while (it.hasNext()) files << it.next().section(u'/', -1);
+    files.sort();
+    return files;
+}
+
+TEST(QmlViews, TheModuleHoldsTheViews) {
+    const QStringList files = moduleFiles();
+    EXPECT_TRUE(files.contains(QStringLiteral("Main.qml"))) << files.join(u' ').toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("Theme.qml")));
+    EXPECT_TRUE(files.contains(QStringLiteral("CRTBackground.qml")));
+}
+
+TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
+    QQmlEngine engine;
+    prepareQmlEngine(engine);
+    QmlWarnings warnings(engine);
+    for (const QString& file : moduleFiles()) {
+        SCOPED_TRACE(file.toStdString());
+        QQmlComponent component(&engine, qmlFileUrl(file));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        if (file == QStringLiteral("Theme.qml")) continue;  // a singleton: made by its first user
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        QTest::qWait(50);  // bindings settle, effects and windows are shown
+        object.reset();
+        QTest::qWait(10);
+        EXPECT_EQ(warnings.all(), QStringList());
+        warnings.clear();
+    }
+}
+
+}  // namespace

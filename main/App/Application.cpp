@@ -11,8 +11,13 @@
 #include "SessionLog/SessionLog.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
+#include "Support/Scheduler.hpp"
+#include "Support/Settings.hpp"
+#include "Window/ContentView.hpp"
 #include "Usage/Usage.hpp"
 #include "Window/QmlModule.hpp"
+#include "Window/QuitCoordinator.hpp"
+#include "Window/WindowServices.hpp"
 
 int runApplication(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -35,26 +40,31 @@ int runApplication(int argc, char* argv[]) {
         appInfo("app", QStringLiteral("A later launch handed over: %1").arg(cleanOutsideText(arguments.join(u' '))));
     });
 
+    // Every quit goes through the coordinator: the window's close button and Ctrl+Q ask first when a workout
+    // would be lost, SIGTERM and SIGINT never ask; links are released before the process ends.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QuitCoordinator quit([] {}, [] { QGuiApplication::quit(); });
     UnixSignalWatcher quitSignals({SIGTERM, SIGINT});
-    QObject::connect(&quitSignals, &UnixSignalWatcher::signalReceived, &app, [](int signal) {
-        appInfo("app", QStringLiteral("signal %1 received, quitting").arg(signal));
-        QGuiApplication::quit();
-    });
+    QObject::connect(&quitSignals, &UnixSignalWatcher::signalReceived, &quit, &QuitCoordinator::terminationSignal);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
         KeepAwake::shared().setInFront(state == Qt::ApplicationActive);
     });
+
+    NoWorkouts workouts;
+    UsageWindowServices services(usage);
+    ContentView view({mainScheduler(), Settings::standard(), log, quit, services, workouts});
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     prepareQmlEngine(engine);
+    engine.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}});
     engine.load(qmlFileUrl(QStringLiteral("Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         log.waitUntilWritten();
         return 1;
     }
 
-    usage.start();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&usage] { usage.quitting(); });
 
     appInfo("app", QStringLiteral("started"));

@@ -1,6 +1,7 @@
 #include "Window/QmlModule.hpp"
 
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 // Generated with the module; linking it by name keeps the registration in a static build of the library.
 void qml_register_types_Pedalwick();
@@ -11,6 +12,8 @@ void prepareQmlEngine(QQmlEngine& engine) {
         return true;
     }();
     (void)registered;
+    // The overlay window is translucent; windows made from now on get an alpha channel.
+    QQuickWindow::setDefaultAlphaBuffer(true);
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 

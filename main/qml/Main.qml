@@ -1,30 +1,127 @@
 import QtQuick
-import Pedalwick
 import QtQuick.Window
+import QtQuick.Dialogs
+import Pedalwick
 
+// The main window. Its content (the panel canvas and, in overlay mode, the exit key) sits in `content`, which
+// moves into the floating overlay window at the same place on screen while overlay mode is on; the main
+// window then shows the exit view and hides.
 Window {
     id: window
+
+    required property ContentView view
+
     width: 1280
     height: 800
+    minimumWidth: 880
+    minimumHeight: 640
     visible: true
     title: "Pedalwick"
     color: Theme.voidColor
 
-    CRTBackground {
-        anchors.fill: parent
+    onClosing: (close) => {
+        close.accepted = false
+        view.requestQuit()
+    }
+    Component.onCompleted: view.appeared()
+
+    Shortcut {
+        sequences: [StandardKey.Quit]
+        context: Qt.ApplicationShortcut
+        onActivated: window.view.requestQuit()
     }
 
-    PixelBox {
-        anchors.centerIn: parent
-        fill: Theme.panel
-        border: Theme.magenta
-        Text {
-            padding: 24
-            text: "PEDALWICK ▣ ⧗ ⎆ ＋"
-            color: Theme.ink
-            font: Theme.pixel(32)
-            layer.enabled: true
-            layer.effect: Phosphor { glow: Theme.magenta }
+    OverlayExitView {
+        anchors.fill: parent
+        visible: window.view.transparent
+        onExit: window.view.transparent = false
+    }
+
+    Item {
+        id: content
+        parent: window.view.transparent ? overlay.contentItem : window.contentItem
+        width: window.width
+        height: window.height
+
+        CRTBackground {
+            anchors.fill: parent
+            visible: !window.view.transparent
+        }
+        // The panel canvas: the movable panels, chips and toolbar fill it.
+        Item {
+            id: panelCanvas
+            objectName: "panelCanvas"
+            anchors.fill: parent
+            anchors.margins: 18
+        }
+        OverlayExitKey {
+            id: exitKey
+            visible: window.view.transparent
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 12
+            onActivated: window.view.transparent = false
+        }
+        FrameReport {
+            view: window.view
+            target: exitKey
+            key: "exitOverlay"
+            grow: 6
+        }
+        QuitAlert {
+            anchors.fill: parent
+            view: window.view
+        }
+    }
+
+    // Frameless, translucent and always on top; it takes clicks only inside the reported frames.
+    Window {
+        id: overlay
+        objectName: "overlayWindow"
+        flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+        color: "transparent"
+        title: "Pedalwick overlay"
+        x: window.x
+        y: window.y
+        width: window.width
+        height: window.height
+        visible: false
+        Shortcut {
+            sequence: "Escape"
+            enabled: window.view.transparent && !window.view.quitConfirmation.asking
+            onActivated: window.view.transparent = false
+        }
+        OverlayInput {
+            window: overlay
+            passThrough: window.view.transparent
+            frames: window.view.panelFrames
+        }
+    }
+
+    FileDialog {
+        id: exportDialog
+        title: "Export Session Log"
+        fileMode: FileDialog.SaveFile
+        nameFilters: ["Log files (*.log)"]
+        currentFolder: window.view.logExport.startFolder
+        selectedFile: window.view.logExport.startFolder + "/" + window.view.logExport.proposedName
+        onAccepted: window.view.logExport.exportTo(selectedFile)
+    }
+    Connections {
+        target: window.view
+        function onExportLogRequested() { exportDialog.open() }
+        // The floating window and the main window trade places; set here rather than bound, since showing
+        // and hiding a window from outside would drop a binding.
+        function onTransparentChanged() {
+            if (window.view.transparent) {
+                overlay.show()
+                overlay.requestActivate()
+                window.hide()
+            } else {
+                window.show()
+                overlay.hide()
+                window.requestActivate()
+            }
         }
     }
 }

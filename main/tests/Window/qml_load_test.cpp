@@ -11,6 +11,7 @@
 
 #include "Window/QmlModule.hpp"
 #include "qml_warnings.hpp"
+#include "window_harness.hpp"
 
 namespace {
 
@@ -29,16 +30,30 @@ TEST(QmlViews, TheModuleHoldsTheViews) {
     EXPECT_TRUE(files.contains(QStringLiteral("CRTBackground.qml")));
 }
 
+// What the views that need it are given, as the application gives it.
+QVariantMap requiredProperties(const QString& file, ContentView& view, QObject& target) {
+    const QVariant viewValue = QVariant::fromValue(&view);
+    if (file == QStringLiteral("Main.qml") || file == QStringLiteral("QuitAlert.qml")) return {{"view", viewValue}};
+    if (file == QStringLiteral("FrameReport.qml"))
+        return {{"view", viewValue}, {"target", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};
+    return {};
+}
+
 TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
+    WindowHarness harness;
     QQmlEngine engine;
     prepareQmlEngine(engine);
     QmlWarnings warnings(engine);
+    QQmlComponent itemComponent(&engine);
+    itemComponent.setData("import QtQuick\nItem { width: 10; height: 10 }", QUrl());
+    std::unique_ptr<QObject> target(itemComponent.create());
     for (const QString& file : moduleFiles()) {
         SCOPED_TRACE(file.toStdString());
         QQmlComponent component(&engine, qmlFileUrl(file));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         if (file == QStringLiteral("Theme.qml")) continue;  // a singleton: made by its first user
-        std::unique_ptr<QObject> object(component.create());
+        std::unique_ptr<QObject> object(
+            component.createWithInitialProperties(requiredProperties(file, *harness.view, *target)));
         ASSERT_TRUE(object) << component.errorString().toStdString();
         QTest::qWait(50);  // bindings settle, effects and windows are shown
         object.reset();

@@ -1,0 +1,93 @@
+#pragma once
+#include <QMap>
+#include <QObject>
+#include <QRectF>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "Support/Scheduler.hpp"
+#include "Window/LogExport.hpp"
+#include "Window/QuitConfirmation.hpp"
+#include "Window/QuitSeams.hpp"
+
+class QuitCoordinator;
+class SessionLog;
+class Settings;
+class WindowServices;
+
+// The main window's root: it owns what the window shows for its whole life and holds the window's state —
+// overlay mode, the on-screen frames that take clicks in overlay mode, the push popover, the onboarding
+// sheet — with the reactions to the stores and the first-appearance work. The QML root view only lays out and
+// binds.
+class ContentView : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made at start-up")
+    Q_PROPERTY(bool transparent READ transparent WRITE setTransparent NOTIFY transparentChanged)
+    Q_PROPERTY(QVariantList panelFrames READ panelFrames NOTIFY panelFramesChanged)
+    Q_PROPERTY(bool showPush READ showPush WRITE setShowPush NOTIFY showPushChanged)
+    Q_PROPERTY(bool onboardingVisible READ onboardingVisible NOTIFY onboardingVisibleChanged)
+    Q_PROPERTY(QuitConfirmation* quitConfirmation READ quitConfirmation CONSTANT)
+    Q_PROPERTY(LogExport* logExport READ logExport CONSTANT)
+public:
+    struct Dependencies {
+        Scheduler& scheduler;
+        Settings& settings;
+        SessionLog& log;
+        QuitCoordinator& quit;
+        WindowServices& services;
+        // The sensor store's side of the quit path (a store without workouts until it lands).
+        WorkoutQuitState& workout;
+        QuitTeardown* teardown = nullptr;
+        const AccountQuitState* account = nullptr;
+    };
+
+    // The setup version whose completion hides the onboarding sheet.
+    static constexpr int onboardingVersion = 1;
+
+    explicit ContentView(Dependencies dependencies, QObject* parent = nullptr);
+    ~ContentView() override;
+
+    bool transparent() const { return transparent_; }
+    void setTransparent(bool on);
+    QVariantList panelFrames() const;
+    bool showPush() const { return showPush_; }
+    void setShowPush(bool shown);
+    bool onboardingVisible() const;
+    QuitConfirmation* quitConfirmation() { return &confirmation_; }
+    LogExport* logExport() { return &logExport_; }
+
+    // A movable panel, the overlay exit key or an open dialog reports where it lies in window coordinates (top
+    // left origin); in overlay mode clicks reach the window only inside these frames.
+    Q_INVOKABLE void setPanelFrame(const QString& id, const QRectF& frame);
+    Q_INVOKABLE void clearPanelFrame(const QString& id);
+
+    // The window was shown; the first call hands the quit hook and the stores to the quit road and starts the
+    // launch work, later calls only hand over the quit hook again.
+    Q_INVOKABLE void appeared();
+    // The quit request of the window's close button, Ctrl+Q and the toolbar's Quit key.
+    Q_INVOKABLE void requestQuit();
+    // The toolbar's Log key: the window opens the save dialog.
+    Q_INVOKABLE void exportLog() { emit exportLogRequested(); }
+    // A finished workout became the pending push: overlay mode ends and the push popover opens.
+    void workoutFinished();
+
+signals:
+    void transparentChanged();
+    void panelFramesChanged();
+    void showPushChanged();
+    void onboardingVisibleChanged();
+    void exportLogRequested();
+
+private:
+    void openPushWhenPending();
+
+    Dependencies deps_;
+    QuitConfirmation confirmation_;
+    LogExport logExport_;
+    QMap<QString, QRectF> frames_;
+    bool transparent_ = false;
+    bool showPush_ = false;
+    bool appeared_ = false;
+    ScheduledTask crashCheck_;
+};

@@ -1,0 +1,7 @@
+#include "Window/WindowServices.hpp"
+
+#include "Usage/Usage.hpp"
+
+void UsageWindowServices::startUsage() { usage_.start(); }
+
+void UsageWindowServices::overlayChanged(bool on) { usage_.overlay(on); }

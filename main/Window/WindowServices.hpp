@@ -1,0 +1,28 @@
+#pragma once
+
+// The application services the main window starts and informs: usage counting, the crash-report and update
+// checks at launch. The running application connects the real services; tests record the calls.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+    virtual void startUsage() = 0;
+    virtual void overlayChanged(bool on) = 0;
+    virtual void checkCrashReportsAtLaunch() = 0;
+    virtual void checkUpdatesAtLaunch() = 0;
+};
+
+class Usage;
+
+// The running application's services: usage counting now; the crash-report and update checks start nothing
+// until those services are there.
+class UsageWindowServices final : public WindowServices {
+public:
+    explicit UsageWindowServices(Usage& usage) : usage_(usage) {}
+    void startUsage() override;
+    void overlayChanged(bool on) override;
+    void checkCrashReportsAtLaunch() override {}
+    void checkUpdatesAtLaunch() override {}
+
+private:
+    Usage& usage_;
+};

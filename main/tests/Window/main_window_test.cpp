@@ -1,0 +1,121 @@
+// The real main window over the test controller: the themed window, overlay mode on and off, and closing it
+// with a workout running. Screenshots land in the build folder (window-shots/) for a look.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+#include "Window/QmlModule.hpp"
+#include "qml_warnings.hpp"
+#include "window_harness.hpp"
+
+namespace {
+
+void saveScreen(const QString& name) {
+    QDir().mkpath(QStringLiteral("window-shots"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("window-shots/") + name);
+}
+
+struct MainWindowTest : ::testing::Test {
+    WindowHarness h;
+    QQmlEngine engine;
+    std::unique_ptr<QmlWarnings> warnings;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+    std::unique_ptr<QObject> panel;
+
+    void SetUp() override {
+        prepareQmlEngine(engine);
+        warnings = std::make_unique<QmlWarnings>(engine);
+        QQmlComponent component(&engine, qmlFileUrl(QStringLiteral("Main.qml")));
+        root.reset(component.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}}));
+        window = qobject_cast<QQuickWindow*>(root.get());
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // A stand-in panel on the canvas, reporting its frame as the movable panels do.
+        auto* canvas = window->findChild<QQuickItem*>(QStringLiteral("panelCanvas"));
+        ASSERT_TRUE(canvas);
+        QQmlComponent panelComponent(&engine);
+        panelComponent.setData(R"(import QtQuick
+import Pedalwick
+PixelBox {
+    id: box
+    required property ContentView view
+    x: 60; y: 80; width: 260; height: 150
+    fill: Theme.panel; border: Theme.magenta
+    Text { x: 16; y: 14; text: "POWER"; color: Theme.inkMuted; font: Theme.pixel(12) }
+    Text { x: 16; y: 44; text: "248 W"; color: Theme.magenta; font: Theme.pixel(44)
+           layer.enabled: true; layer.effect: Phosphor { glow: Theme.magenta } }
+    FrameReport { view: box.view; target: box; key: "power" }
+})",
+                               QUrl(QStringLiteral("qrc:/Pedalwick/panel.qml")));
+        panel.reset(panelComponent.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}}));
+        ASSERT_TRUE(panel) << panelComponent.errorString().toStdString();
+        qobject_cast<QQuickItem*>(panel.get())->setParentItem(canvas);
+        QTest::qWait(100);
+    }
+    void TearDown() override {
+        panel.reset();
+        root.reset();
+        if (warnings) {
+            EXPECT_EQ(warnings->all(), QStringList());
+        }
+    }
+    QWindow* overlayWindow() { return window->findChild<QWindow*>(QStringLiteral("overlayWindow")); }
+};
+
+TEST_F(MainWindowTest, ShowsTheThemedWindowAndAppearsOnce) {
+    EXPECT_EQ(h.services.calls, (std::vector<std::string>{"usage start", "update check"}));
+    EXPECT_GE(window->minimumWidth(), 880);
+    EXPECT_GE(window->minimumHeight(), 640);
+    saveScreen(QStringLiteral("window.png"));
+}
+
+TEST_F(MainWindowTest, OverlayModeFloatsTheContentAndComesBack) {
+    QWindow* overlay = overlayWindow();
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(overlay->isVisible());
+    h.view->setTransparent(true);
+    QTest::qWait(300);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(overlay->geometry(), window->geometry());
+    // The panel and the exit key (enlarged by 6 on every side) take clicks; nothing else does.
+    const QVariantList frames = h.view->panelFrames();
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_TRUE(frames.contains(QRectF(78, 98, 260, 150)));  // the canvas is inset by 18
+    saveScreen(QStringLiteral("overlay-on.png"));
+
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    QTest::qWait(300);
+    EXPECT_FALSE(h.view->transparent());
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    saveScreen(QStringLiteral("overlay-off.png"));
+    EXPECT_EQ(h.services.calls.back(), "overlay off");
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDuringAWorkoutAsksAndThenReleasesTheLinks) {
+    h.workout.running = true;
+    h.teardown.links = true;
+    window->close();
+    QTest::qWait(200);
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(h.view->quitConfirmation()->asking());
+    saveScreen(QStringLiteral("quit-alert.png"));
+    h.view->quitConfirmation()->choose(1);
+    EXPECT_EQ(h.teardown.begun, 1);
+    EXPECT_TRUE(h.ends.empty());
+    h.teardown.complete();
+    EXPECT_EQ(h.ends, (std::vector<std::string>{"will terminate", "terminate"}));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// A main-window controller over test stand-ins: virtual time, a private settings file and session log, a
+// workout that tests steer, and a record of the services it starts.
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SessionLog/SessionLog.hpp"
+#include "Support/Clock.hpp"
+#include "Support/Scheduler.hpp"
+#include "Support/Settings.hpp"
+#include "Window/ContentView.hpp"
+#include "Window/QuitCoordinator.hpp"
+#include "Window/WindowServices.hpp"
+#include "quit_fakes.hpp"
+
+struct RecordingServices : WindowServices {
+    std::vector<std::string> calls;
+    void startUsage() override { calls.push_back("usage start"); }
+    void overlayChanged(bool on) override { calls.push_back(on ? "overlay on" : "overlay off"); }
+    void checkCrashReportsAtLaunch() override { calls.push_back("crash check"); }
+    void checkUpdatesAtLaunch() override { calls.push_back("update check"); }
+};
+
+struct WindowHarness {
+    QTemporaryDir root;
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    Settings settings{root.filePath(QStringLiteral("settings.ini"))};
+    SessionLog log{root.filePath(QStringLiteral("logs")), clock, nullptr};
+    std::vector<std::string> ends;
+    QuitCoordinator quit{[this] { ends.push_back("will terminate"); }, [this] { ends.push_back("terminate"); }};
+    RecordingServices services;
+    FakeWorkout workout;
+    FakeTeardown teardown;
+    FakeAccount account;
+    std::unique_ptr<ContentView> view;
+
+    explicit WindowHarness(bool onboarded = true) {
+        log.start();
+        if (onboarded) settings.set(QStringLiteral("onboardingVersion"), 1);
+        view = std::make_unique<ContentView>(
+            ContentView::Dependencies{scheduler, settings, log, quit, services, workout, &teardown, &account});
+    }
+};

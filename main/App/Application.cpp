@@ -43,7 +43,9 @@ int runApplication(int argc, char* argv[]) {
     // Every quit goes through the coordinator: the window's close button and Ctrl+Q ask first when a workout
     // would be lost, SIGTERM and SIGINT never ask; links are released before the process ends.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    QuitCoordinator quit([] {}, [] { QGuiApplication::quit(); });
+    // exit, not quit: quit would first offer every window a close, which the main window answers with a quit
+    // request of its own.
+    QuitCoordinator quit([] {}, [] { QCoreApplication::exit(0); });
     UnixSignalWatcher quitSignals({SIGTERM, SIGINT});
     QObject::connect(&quitSignals, &UnixSignalWatcher::signalReceived, &quit, &QuitCoordinator::terminationSignal);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {

@@ -1,10 +1,17 @@
 #include "qml_warnings.hpp"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 QmlWarnings* current = nullptr;
 }
 
 QmlWarnings::QmlWarnings(QQmlEngine& engine) {
+    // The glow effect writes its shaders into the cache folder at first use; test programs running side by
+    // side must not read each other's half-written files.
+    static QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     engine.setOutputWarningsToStandardError(false);
     QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& errors) {
         for (const QQmlError& error : errors) messages_ << error.toString();

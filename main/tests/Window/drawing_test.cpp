@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Theme/LinePattern.hpp"
@@ -18,6 +19,7 @@
 namespace {
 
 struct OffsetsCase {
+    const char* name;
     double extent;
     double spacing;
     std::vector<double> expected;
@@ -33,14 +35,17 @@ TEST_P(PatternLineOffsets, StartAtZeroAndStopBeforeTheExtent) {
 const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(Cases, PatternLineOffsets,
-                         ::testing::Values(OffsetsCase{0, 3, {}}, OffsetsCase{1, 3, {0}}, OffsetsCase{4, 3, {0, 3}},
-                                           OffsetsCase{3, 3, {0}}, OffsetsCase{48, 24, {0, 24}},
-                                           OffsetsCase{-5, 3, {}}, OffsetsCase{10, 0, {}}, OffsetsCase{10, -4, {}},
-                                           OffsetsCase{10, nan, {}}, OffsetsCase{nan, 3, {}},
-                                           OffsetsCase{inf, 3, {}}, OffsetsCase{10, inf, {0}},
-                                           // Below a point the lines already touch: drawn as one per point.
-                                           OffsetsCase{3, 0.25, {0, 1, 2}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PatternLineOffsets,
+    ::testing::Values(OffsetsCase{"EmptyExtent", 0, 3, {}}, OffsetsCase{"OnePoint", 1, 3, {0}},
+                      OffsetsCase{"FourBySpacing3", 4, 3, {0, 3}}, OffsetsCase{"ExactlyTheSpacing", 3, 3, {0}},
+                      OffsetsCase{"GridOf48", 48, 24, {0, 24}}, OffsetsCase{"NegativeExtent", -5, 3, {}},
+                      OffsetsCase{"ZeroSpacing", 10, 0, {}}, OffsetsCase{"NegativeSpacing", 10, -4, {}},
+                      OffsetsCase{"SpacingNotANumber", 10, nan, {}}, OffsetsCase{"ExtentNotANumber", nan, 3, {}},
+                      OffsetsCase{"InfiniteExtent", inf, 3, {}}, OffsetsCase{"InfiniteSpacing", 10, inf, {0}},
+                      // Below a point the lines already touch: drawn as one per point.
+                      OffsetsCase{"SpacingBelowAPoint", 3, 0.25, {0, 1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PatternLineOffsetsBound, ATinySpacingStaysBoundedByTheExtent) {
     EXPECT_EQ(patternLineOffsets(800, 1e-12).size(), 800u);

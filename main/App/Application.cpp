@@ -1,5 +1,6 @@
 #include "App/Application.hpp"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include "Support/Scheduler.hpp"
 #include "Support/Settings.hpp"
 #include "Window/ContentView.hpp"
+#include "Window/HelpMenu.hpp"
 #include "Usage/Usage.hpp"
 #include "Window/QmlModule.hpp"
 #include "Window/QuitCoordinator.hpp"
@@ -60,7 +62,9 @@ int runApplication(int argc, char* argv[]) {
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     prepareQmlEngine(engine);
-    engine.setInitialProperties({{QStringLiteral("view"), QVariant::fromValue(&view)}});
+    HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    engine.setInitialProperties(
+        {{QStringLiteral("view"), QVariant::fromValue(&view)}, {QStringLiteral("help"), QVariant::fromValue(&help)}});
     engine.load(qmlFileUrl(QStringLiteral("Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         log.waitUntilWritten();

@@ -5,3 +5,5 @@
 void UsageWindowServices::startUsage() { usage_.start(); }
 
 void UsageWindowServices::overlayChanged(bool on) { usage_.overlay(on); }
+
+void UsageWindowServices::setUsageSharing(bool on) { usage_.setEnabled(on); }

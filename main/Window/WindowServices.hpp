@@ -9,12 +9,17 @@ public:
     virtual void overlayChanged(bool on) = 0;
     virtual void checkCrashReportsAtLaunch() = 0;
     virtual void checkUpdatesAtLaunch() = 0;
+    // The Help menu's entries that belong to other services.
+    virtual void setUsageSharing(bool on) = 0;
+    virtual void checkUpdatesNow() = 0;
+    virtual void showEquipmentReports() = 0;
+    virtual void composeFeedback() = 0;
 };
 
 class Usage;
 
-// The running application's services: usage counting now; the crash-report and update checks start nothing
-// until those services are there.
+// The running application's services: usage counting now; the crash reports, updates, equipment reports and
+// feedback do nothing until those services are there.
 class UsageWindowServices final : public WindowServices {
 public:
     explicit UsageWindowServices(Usage& usage) : usage_(usage) {}
@@ -22,6 +27,10 @@ public:
     void overlayChanged(bool on) override;
     void checkCrashReportsAtLaunch() override {}
     void checkUpdatesAtLaunch() override {}
+    void setUsageSharing(bool on) override;
+    void checkUpdatesNow() override {}
+    void showEquipmentReports() override {}
+    void composeFeedback() override {}
 
 private:
     Usage& usage_;

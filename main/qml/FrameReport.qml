@@ -32,6 +32,11 @@ Item {
         function onVisibleChanged() { report.send() }
         function onParentChanged() { Qt.callLater(report.send) }
     }
+    Connections {
+        // Overlay mode moves the whole content into another window: where the target lies changes with it.
+        target: report.view
+        function onTransparentChanged() { Qt.callLater(report.send) }
+    }
     Component.onCompleted: Qt.callLater(send)
     Component.onDestruction: view.clearPanelFrame(key)
 }

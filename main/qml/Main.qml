@@ -10,6 +10,7 @@ Window {
     id: window
 
     required property ContentView view
+    required property HelpMenu help
 
     width: 1280
     height: 800
@@ -37,11 +38,20 @@ Window {
         onExit: window.view.transparent = false
     }
 
+    HelpMenuBar {
+        id: menuBar
+        objectName: "menuBar"
+        width: parent.width
+        help: window.help
+        visible: !window.view.transparent
+    }
+
     Item {
         id: content
         parent: window.view.transparent ? overlay.contentItem : window.contentItem
+        y: window.view.transparent ? 0 : menuBar.height
         width: window.width
-        height: window.height
+        height: window.height - menuBar.height
 
         CRTBackground {
             anchors.fill: parent
@@ -81,10 +91,6 @@ Window {
         flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
         color: "transparent"
         title: "Pedalwick overlay"
-        x: window.x
-        y: window.y
-        width: window.width
-        height: window.height
         visible: false
         Shortcut {
             sequence: "Escape"
@@ -114,6 +120,11 @@ Window {
         // and hiding a window from outside would drop a binding.
         function onTransparentChanged() {
             if (window.view.transparent) {
+                // Over the main window's content, so that the panels stay where they are on screen.
+                overlay.x = window.x
+                overlay.y = window.y + menuBar.height
+                overlay.width = window.width
+                overlay.height = window.height - menuBar.height
                 overlay.show()
                 overlay.requestActivate()
                 window.hide()

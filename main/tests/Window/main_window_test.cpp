@@ -36,7 +36,8 @@ struct MainWindowTest : ::testing::Test {
         prepareQmlEngine(engine);
         warnings = std::make_unique<QmlWarnings>(engine);
         QQmlComponent component(&engine, qmlFileUrl(QStringLiteral("Main.qml")));
-        root.reset(component.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}}));
+        root.reset(component.createWithInitialProperties(
+            {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}}));
         window = qobject_cast<QQuickWindow*>(root.get());
         ASSERT_TRUE(window) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -87,7 +88,12 @@ TEST_F(MainWindowTest, OverlayModeFloatsTheContentAndComesBack) {
     QTest::qWait(300);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(overlay->geometry(), window->geometry());
+    // It covers the main window below its menu bar, so the panels stay where they were on screen.
+    auto* menuBar = window->findChild<QQuickItem*>(QStringLiteral("menuBar"));
+    ASSERT_TRUE(menuBar);
+    const int barHeight = static_cast<int>(menuBar->height());
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(overlay->geometry(), window->geometry().adjusted(0, barHeight, 0, 0));
     // The panel and the exit key (enlarged by 6 on every side) take clicks; nothing else does.
     const QVariantList frames = h.view->panelFrames();
     ASSERT_EQ(frames.size(), 2);

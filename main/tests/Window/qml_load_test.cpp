@@ -31,9 +31,12 @@ TEST(QmlViews, TheModuleHoldsTheViews) {
 }
 
 // What the views that need it are given, as the application gives it.
-QVariantMap requiredProperties(const QString& file, ContentView& view, QObject& target) {
-    const QVariant viewValue = QVariant::fromValue(&view);
-    if (file == QStringLiteral("Main.qml") || file == QStringLiteral("QuitAlert.qml")) return {{"view", viewValue}};
+QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObject& target) {
+    const QVariant viewValue = QVariant::fromValue(harness.view.get());
+    const QVariant helpValue = QVariant::fromValue(&harness.help);
+    if (file == QStringLiteral("Main.qml")) return {{"view", viewValue}, {"help", helpValue}};
+    if (file == QStringLiteral("HelpMenuBar.qml")) return {{"help", helpValue}};
+    if (file == QStringLiteral("QuitAlert.qml")) return {{"view", viewValue}};
     if (file == QStringLiteral("FrameReport.qml"))
         return {{"view", viewValue}, {"target", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};
     return {};
@@ -53,7 +56,7 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         if (file == QStringLiteral("Theme.qml")) continue;  // a singleton: made by its first user
         std::unique_ptr<QObject> object(
-            component.createWithInitialProperties(requiredProperties(file, *harness.view, *target)));
+            component.createWithInitialProperties(requiredProperties(file, harness, *target)));
         ASSERT_TRUE(object) << component.errorString().toStdString();
         QTest::qWait(50);  // bindings settle, effects and windows are shown
         object.reset();

@@ -11,6 +11,7 @@
 #include "Support/Scheduler.hpp"
 #include "Support/Settings.hpp"
 #include "Window/ContentView.hpp"
+#include "Window/HelpMenu.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowServices.hpp"
 #include "quit_fakes.hpp"
@@ -21,6 +22,10 @@ struct RecordingServices : WindowServices {
     void overlayChanged(bool on) override { calls.push_back(on ? "overlay on" : "overlay off"); }
     void checkCrashReportsAtLaunch() override { calls.push_back("crash check"); }
     void checkUpdatesAtLaunch() override { calls.push_back("update check"); }
+    void setUsageSharing(bool on) override { calls.push_back(on ? "sharing on" : "sharing off"); }
+    void checkUpdatesNow() override { calls.push_back("update now"); }
+    void showEquipmentReports() override { calls.push_back("equipment reports"); }
+    void composeFeedback() override { calls.push_back("feedback"); }
 };
 
 struct WindowHarness {
@@ -36,6 +41,8 @@ struct WindowHarness {
     FakeTeardown teardown;
     FakeAccount account;
     std::unique_ptr<ContentView> view;
+    std::vector<QUrl> opened;
+    HelpMenu help{settings, services, [this](const QUrl& url) { opened.push_back(url); }};
 
     explicit WindowHarness(bool onboarded = true) {
         log.start();

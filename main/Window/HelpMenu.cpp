@@ -1,0 +1,47 @@
+#include "Window/HelpMenu.hpp"
+
+#include <QCoreApplication>
+
+#include "Support/Settings.hpp"
+#include "Window/WindowServices.hpp"
+
+namespace {
+const SettingKey<bool> shareUsageKey{QStringLiteral("shareUsageData"), false};
+const QString onboardedKey = QStringLiteral("onboardingVersion");
+}  // namespace
+
+QUrl releaseNotesUrl(const QString& site, const QString& version) {
+    return QUrl(site + QStringLiteral("/changes/#v") + version, QUrl::StrictMode);
+}
+
+HelpMenu::HelpMenu(Settings& settings, WindowServices& services, OpenUrl openUrl, QObject* parent)
+    : QObject(parent), settings_(settings), services_(services), openUrl_(std::move(openUrl)) {
+    settings_.watch(shareUsageKey.name, this, [this] { emit shareUsageChanged(); });
+}
+
+QString HelpMenu::site() { return QStringLiteral(PEDALWICK_SITE_URL); }
+
+QString HelpMenu::supportAddress() { return QStringLiteral(PEDALWICK_SUPPORT_EMAIL); }
+
+bool HelpMenu::shareUsage() const { return settings_.value(shareUsageKey); }
+
+// The toggle shows the stored consent; the usage service stores the new value, so the toggle follows it.
+void HelpMenu::setShareUsage(bool on) { services_.setUsageSharing(on); }
+
+void HelpMenu::reopenSetup() { settings_.set(onboardedKey, 0); }
+
+void HelpMenu::checkForUpdates() { services_.checkUpdatesNow(); }
+
+void HelpMenu::whatsNew() {
+    const QUrl url = releaseNotesUrl(site(), QCoreApplication::applicationVersion());
+    if (url.isValid()) openUrl_(url);
+}
+
+void HelpMenu::equipmentReports() { services_.showEquipmentReports(); }
+
+void HelpMenu::sendFeedback() { services_.composeFeedback(); }
+
+void HelpMenu::emailSupport() {
+    const QUrl url(QStringLiteral("mailto:") + supportAddress());
+    if (url.isValid()) openUrl_(url);
+}

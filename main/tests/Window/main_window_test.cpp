@@ -100,8 +100,10 @@ TEST_F(MainWindowTest, OverlayModeFloatsTheContentAndComesBack) {
     EXPECT_TRUE(frames.contains(QRectF(78, 98, 260, 150)));  // the canvas is inset by 18
     saveScreen(QStringLiteral("overlay-on.png"));
 
+    ASSERT_TRUE(QTest::qWaitForWindowActive(overlay));  // Escape is the floating window's own key
     QTest::keyClick(overlay, Qt::Key_Escape);
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    QTest::qWait(100);
     EXPECT_FALSE(h.view->transparent());
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_TRUE(window->isVisible());

@@ -1,5 +1,6 @@
 #include "Window/ContentView.hpp"
 
+#include "Layout/LayoutStore.hpp"
 #include "Support/Settings.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowServices.hpp"
@@ -11,6 +12,7 @@ const SettingKey<qint64> onboardedKey{QStringLiteral("onboardingVersion"), 0};
 ContentView::ContentView(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       deps_(dependencies),
+      layout_(std::make_unique<LayoutStore>(deps_.settings)),
       confirmation_(deps_.workout, deps_.account, this),
       logExport_(deps_.log, this) {
     connect(&confirmation_, &QuitConfirmation::pushRequested, this, &ContentView::openPushWhenPending);
@@ -20,6 +22,8 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
 ContentView::~ContentView() {
     if (appeared_) deps_.quit.detachWindow();
 }
+
+QObject* ContentView::layoutObject() { return layout_.get(); }
 
 void ContentView::setTransparent(bool on) {
     if (on == transparent_) return;

@@ -4,12 +4,14 @@
 #include <QRectF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
 #include "Support/Scheduler.hpp"
 #include "Window/LogExport.hpp"
 #include "Window/QuitConfirmation.hpp"
 #include "Window/QuitSeams.hpp"
 
+class LayoutStore;
 class QuitCoordinator;
 class SessionLog;
 class Settings;
@@ -29,6 +31,7 @@ class ContentView : public QObject {
     Q_PROPERTY(bool onboardingVisible READ onboardingVisible NOTIFY onboardingVisibleChanged)
     Q_PROPERTY(QuitConfirmation* quitConfirmation READ quitConfirmation CONSTANT)
     Q_PROPERTY(LogExport* logExport READ logExport CONSTANT)
+    Q_PROPERTY(QObject* layout READ layoutObject CONSTANT)
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -56,6 +59,9 @@ public:
     bool onboardingVisible() const;
     QuitConfirmation* quitConfirmation() { return &confirmation_; }
     LogExport* logExport() { return &logExport_; }
+    // The stores the window owns for its whole life and hands to the panels.
+    LayoutStore& layout() { return *layout_; }
+    QObject* layoutObject();
 
     // A movable panel, the overlay exit key or an open dialog reports where it lies in window coordinates (top
     // left origin); in overlay mode clicks reach the window only inside these frames.
@@ -83,6 +89,7 @@ private:
     void openPushWhenPending();
 
     Dependencies deps_;
+    std::unique_ptr<LayoutStore> layout_;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;

@@ -5,11 +5,19 @@
 
 #include <QSignalSpy>
 
+#include "Layout/LayoutStore.hpp"
 #include "window_harness.hpp"
 
 namespace {
 
 using Calls = std::vector<std::string>;
+
+TEST(Ownership, TheWindowMakesItsStoresOverItsSettings) {
+    WindowHarness h;
+    h.view->layout().remove(PanelID::power);
+    EXPECT_TRUE(h.settings.contains(LayoutStore::removedKey));
+    EXPECT_EQ(h.view->layoutObject(), &h.view->layout());
+}
 
 TEST(FirstAppearance, HandsOverTheQuitHookThenStartsTheLaunchWork) {
     WindowHarness h;

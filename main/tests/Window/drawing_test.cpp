@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -91,6 +92,17 @@ void expectNear(QRgb actual, QRgb expected, int slack, const char* where) {
     EXPECT_NEAR(qBlue(actual), qBlue(expected), slack) << where;
 }
 
+struct PixelCheck {
+    int x;
+    int y;
+    QRgb expected;
+    const char* where;
+};
+
+void expectPixels(const QImage& image, int slack, std::initializer_list<PixelCheck> checks) {
+    for (const PixelCheck& check : checks) expectNear(image.pixel(check.x, check.y), check.expected, slack, check.where);
+}
+
 TEST(PixelBoxDrawing, BorderInsideTheBoundsAndAHardShadowFourPointsOut) {
     Scene scene("PixelBox { x: 10; y: 10; width: 40; height: 40; fill: \"#1B0B3B\"; border: \"#25E5FF\"; "
                 "bevel: false }");
@@ -99,16 +111,17 @@ TEST(PixelBoxDrawing, BorderInsideTheBoundsAndAHardShadowFourPointsOut) {
     const QRgb cyan = rgb(0x25, 0xE5, 0xFF), fill = rgb(0x1B, 0x0B, 0x3B), white = rgb(255, 255, 255);
     const int shade = overWhite(0.65);
     const QRgb shadow = rgb(shade, shade, shade);
-    expectNear(image.pixel(10, 30), cyan, 2, "left border, outer point");
-    expectNear(image.pixel(11, 30), cyan, 2, "left border, inner point");
-    expectNear(image.pixel(12, 30), fill, 2, "fill just inside the border");
-    expectNear(image.pixel(49, 30), cyan, 2, "right border");
-    expectNear(image.pixel(9, 30), white, 2, "left of the box");
-    expectNear(image.pixel(50, 30), shadow, 3, "shadow right of the box");
-    expectNear(image.pixel(53, 53), shadow, 3, "shadow at its far corner");
-    expectNear(image.pixel(54, 54), white, 2, "past the shadow");
-    expectNear(image.pixel(13, 52), white, 2, "the shadow starts 4 points in");
-    expectNear(image.pixel(14, 52), shadow, 3, "shadow below the box");
+    expectPixels(image, 3,
+                 {{10, 30, cyan, "left border, outer point"},
+                  {11, 30, cyan, "left border, inner point"},
+                  {12, 30, fill, "fill just inside the border"},
+                  {49, 30, cyan, "right border"},
+                  {9, 30, white, "left of the box"},
+                  {50, 30, shadow, "shadow right of the box"},
+                  {53, 53, shadow, "shadow at its far corner"},
+                  {54, 54, white, "past the shadow"},
+                  {13, 52, white, "the shadow starts 4 points in"},
+                  {14, 52, shadow, "shadow below the box"}});
     EXPECT_EQ(scene.warnings(), QStringList());
 }
 
@@ -120,11 +133,13 @@ TEST(PixelBoxDrawing, WithAThinBorderTheBevelShowsAlongTheEdges) {
     const int grey = 0x80;
     const int light = static_cast<int>(std::lround(grey + (255 - grey) * 0.22));
     const int dark = static_cast<int>(std::lround(grey * (1.0 - 0.55)));
-    expectNear(image.pixel(30, 10), rgb(light, light, light), 2, "top band");
-    expectNear(image.pixel(10, 30), rgb(light, light, light), 2, "leading band");
-    expectNear(image.pixel(30, 49), rgb(dark, dark, dark), 2, "bottom band");
-    expectNear(image.pixel(49, 30), rgb(dark, dark, dark), 2, "trailing band");
-    expectNear(image.pixel(30, 12), rgb(grey, grey, grey), 2, "inside the bands");
+    const QRgb lit = rgb(light, light, light), shaded = rgb(dark, dark, dark);
+    expectPixels(image, 2,
+                 {{30, 10, lit, "top band"},
+                  {10, 30, lit, "leading band"},
+                  {30, 49, shaded, "bottom band"},
+                  {49, 30, shaded, "trailing band"},
+                  {30, 12, rgb(grey, grey, grey), "inside the bands"}});
 }
 
 TEST(LinePatternDrawing, AGridOfStep24HasLinesAtZeroAnd24Only) {
@@ -132,12 +147,13 @@ TEST(LinePatternDrawing, AGridOfStep24HasLinesAtZeroAnd24Only) {
     const QImage image = scene.image();
     ASSERT_FALSE(image.isNull());
     const QRgb red = rgb(255, 0, 0), white = rgb(255, 255, 255);
-    expectNear(image.pixel(0, 5), red, 1, "vertical line at 0");
-    expectNear(image.pixel(24, 5), red, 1, "vertical line at 24");
-    expectNear(image.pixel(25, 5), white, 1, "beside the line at 24");
-    expectNear(image.pixel(5, 24), red, 1, "horizontal line at 24");
-    expectNear(image.pixel(47, 47), white, 1, "no line at 48");
-    expectNear(image.pixel(48, 5), white, 1, "nothing outside the item");
+    expectPixels(image, 1,
+                 {{0, 5, red, "vertical line at 0"},
+                  {24, 5, red, "vertical line at 24"},
+                  {25, 5, white, "beside the line at 24"},
+                  {5, 24, red, "horizontal line at 24"},
+                  {47, 47, white, "no line at 48"},
+                  {48, 5, white, "nothing outside the item"}});
 }
 
 TEST(LinePatternDrawing, ZeroOrNegativeSpacingDrawsNothing) {

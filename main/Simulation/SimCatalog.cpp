@@ -7,7 +7,7 @@
 namespace simcatalog {
 
 namespace {
-DeviceId numbered(int n) { return QStringLiteral("51A17ED0-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+DeviceId numbered(int n) { return QStringLiteral("5E1A%1-51A1-4000-8000-00000000D0E0").arg(n, 4, 10, QLatin1Char('0')); }
 }  // namespace
 
 DeviceId trainer() { return numbered(1); }

@@ -12,7 +12,7 @@ namespace {
 
 BleUuid u16(std::uint16_t code) { return BleUuid::fromShort(code); }
 
-QString shortId(const DeviceId& id) { return id.right(2); }
+QString shortId(const DeviceId& id) { return id.mid(6, 2); }
 
 // Every callback of the central as one line of text, in order.
 class Events {

@@ -1,0 +1,216 @@
+// Discovery, connection, remembered devices and the end of a link.
+#include <cmath>
+
+#include "SensorStore/DeviceFilter.hpp"
+#include "SensorStore/GattIds.hpp"
+#include "SensorStore/RadioText.hpp"
+#include "SensorStore/SensorStore.hpp"
+#include "Support/AppLog.hpp"
+#include "Support/Settings.hpp"
+#include "decode/control_point.hpp"
+#include "distance/distance_tracker.hpp"
+#include "equipment/equipment_log.hpp"
+#include "links/link_supervisor.hpp"
+#include "smoothing/power_smoother.hpp"
+
+namespace {
+
+QString describe(const std::optional<BleError>& error) {
+    return error ? error->description : QStringLiteral("Unknown error");
+}
+
+QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+void SensorStore::radioStateUpdated(AdapterState state) {
+    if (state == AdapterState::PoweredOn) setStatus(QStringLiteral("Ready"));
+    else setStatus(QStringLiteral("Bluetooth unavailable (%1)").arg(static_cast<int>(state)));
+    if (state != AdapterState::PoweredOn) return;
+    scan();
+    if (!restoredRemembered_ && !remembered_.isEmpty()) restoreRememberedDevices();
+}
+
+void SensorStore::scan() {
+    if (central_.state() != AdapterState::PoweredOn) return;
+    const QList<BlePeripheral> held = central_.retrieveConnectedPeripherals(BLEUUID::systemConnected());
+    QList<DeviceId> order;
+    QSet<DeviceId> ids;
+    for (const BlePeripheral& p : held) {
+        BlePeripheral& known = known_[p.id];
+        known.id = p.id;
+        if (p.name) known.name = p.name;
+        if (!ids.contains(p.id)) order.append(p.id);
+        ids.insert(p.id);
+    }
+    if (order != peripheralOrder_) {
+        peripheralOrder_ = order;
+        emit peripheralsChanged();
+    }
+    setSystemConnected(ids);
+    refreshDevices();
+    setStatus(QStringLiteral("Scanning…"));
+    central_.startScan();
+}
+
+void SensorStore::restoreRememberedDevices() {
+    restoredRemembered_ = true;
+    QList<DeviceId> ids;
+    for (const QString& text : sortedByBytes(remembered_)) {
+        if (const std::optional<DeviceId> id = canonicalDeviceId(text)) ids.append(*id);
+    }
+    for (const BlePeripheral& p : central_.retrievePeripherals(ids)) {
+        BlePeripheral& known = known_[p.id];
+        known.id = p.id;
+        if (p.name) known.name = p.name;
+        awaitRemembered(known);
+    }
+}
+
+void SensorStore::discovered(const BlePeripheral& peripheral, const BleAdvertisement& advertisement, int rssi) {
+    const bool accepted = DeviceFilter::accepts(peripheral, advertisement,
+                                                settings_.value(SettingKey<bool>{DeviceFilter::showAllKey, false}));
+    post([this, peripheral, accepted, rssi] {
+        const bool isRemembered = remembered_.contains(peripheral.id);
+        if (!accepted && !isRemembered) return;
+        if (isRemembered) awaitRemembered(peripheral);
+        if (isListed(peripheral.id)) return;
+        peripheralOrder_.append(peripheral.id);
+        emit peripheralsChanged();
+        refreshDevices();
+        appInfo("ble", QStringLiteral("Found %1 (%2, RSSI %3)")
+                           .arg(nameOr(peripheral.id, QStringLiteral("unnamed")), peripheral.id.left(8))
+                           .arg(rssi));
+    });
+}
+
+void SensorStore::awaitRemembered(const BlePeripheral& peripheral) {
+    const DeviceId& id = peripheral.id;
+    if (connectedIDs_.contains(id) || awaitingRemembered_.contains(id)) return;
+    awaitingRemembered_.insert(id);
+    if (!isListed(id)) {
+        peripheralOrder_.append(id);
+        emit peripheralsChanged();
+        refreshDevices();
+    }
+    appInfo("ble", QStringLiteral("Reconnecting %1 from last session").arg(nameOr(id, QStringLiteral("sensor"))));
+    central_.connectPeripheral(id);
+}
+
+void SensorStore::connectDevice(const QString& id) {
+    if (!known_.contains(id)) return;
+    central_.stopScan();
+    awaitingRemembered_.remove(id);
+    remembered_.insert(id);
+    storeRemembered();
+    setConnected(id, true);
+    equipment_->connecting(id.toStdString(), equipmentName(id), now());
+    setStatus(QStringLiteral("Connecting to %1…").arg(nameOr(id, QStringLiteral("sensor"))));
+    central_.connectPeripheral(id);
+}
+
+void SensorStore::disconnectDevice(const QString& id) {
+    remembered_.remove(id);
+    storeRemembered();
+    if (!connectedIDs_.contains(id)) return;
+    links_->cancel(id.toStdString());
+    if (controlPoint_ && controlPoint_->device == id) send(bytesOf(decode::encode_stop()));
+    central_.cancelConnection(id);
+    clearPeripheralConnection(id, QStringLiteral("Disconnected %1").arg(nameOr(id, QStringLiteral("sensor"))), false);
+}
+
+void SensorStore::linkUp(const BlePeripheral& peripheral) {
+    const DeviceId& id = peripheral.id;
+    const std::string key = id.toStdString();
+    if (awaitingRemembered_.remove(id)) {
+        setConnected(id, true);
+        equipment_->connecting(key, equipmentName(id), now());
+    }
+    // A link nobody asks for any more (withdrawn before it came up) is not taken.
+    if (!connectedIDs_.contains(id)) return;
+    const QString name = nameOr(id, QStringLiteral("sensor"));
+    setStatus(QStringLiteral("Connected: %1").arg(name));
+    if (const std::optional<double> gap = links_->link_up(key, now())) {
+        appInfo("ble", QStringLiteral("Reconnected %1 after %2 s").arg(name).arg(static_cast<qint64>(std::trunc(*gap))));
+        setStatus(QStringLiteral("Reconnected: %1").arg(name));
+    }
+    equipment_->connected(key, equipmentName(id), now());
+    crankHistories_.remove(id);
+    central_.discoverServices(id, BLEUUID::servicesAskedFor());
+}
+
+void SensorStore::connectFailed(const BlePeripheral& peripheral, const std::optional<BleError>& error) {
+    const DeviceId& id = peripheral.id;
+    if (awaitingRemembered_.remove(id)) {
+        appWarn("ble", QStringLiteral("%1 from last session failed to connect: %2")
+                           .arg(nameOr(id, QStringLiteral("sensor")), radioText(describe(error))));
+        return;
+    }
+    equipment_->connect_failed(id.toStdString());
+    if (const std::optional<double> delay = links_->connect_failed(id.toStdString(), now())) {
+        retries_.push_back(scheduler_.after(*delay, [this, id] {
+            if (links_->is_waiting(id.toStdString())) central_.connectPeripheral(id);
+        }));
+        return;
+    }
+    clearPeripheralConnection(id, QStringLiteral("Connection failed: %1").arg(radioText(describe(error))), false);
+}
+
+void SensorStore::linkDown(const BlePeripheral& peripheral, const std::optional<BleError>& error) {
+    const DeviceId& id = peripheral.id;
+    if (error) {
+        appWarn("ble", QStringLiteral("%1 dropped: %2").arg(nameOr(id, QStringLiteral("sensor")), radioText(error->description)));
+    }
+    clearPeripheralConnection(id, QStringLiteral("Disconnected"), error.has_value());
+}
+
+void SensorStore::clearPeripheralConnection(const DeviceId& id, const QString& statusText, bool dropped) {
+    if (!connectedIDs_.contains(id)) return;
+    const std::string key = id.toStdString();
+    equipment_->disconnected(key, dropped, now());
+    setConnected(id, false);
+    if (systemConnectedIDs_.contains(id)) {
+        QSet<DeviceId> held = systemConnectedIDs_;
+        held.remove(id);
+        setSystemConnected(held);
+    }
+    setRideSteer(0);
+    rideControllers_.remove(id);
+    if (controlPoint_ && controlPoint_->device == id) {
+        links_->trainer_lost(dropped, snapshot_.workoutActive, ergEngaged_, false);
+        controlPoint_.reset();
+        setErgAvailable(false);
+        setErgEngaged(false);
+        setErgStatus(QStringLiteral("Connect a trainer to enable ERG"));
+    }
+    resetTelemetry();
+    if (links_->link_lost(key, dropped, snapshot_.workoutActive, now())) {
+        const QString name = nameOr(id, QStringLiteral("sensor"));
+        appInfo("ble", QStringLiteral("Reconnecting to %1").arg(name));
+        connectDevice(id);
+        setStatus(QStringLiteral("Reconnecting to %1…").arg(name));
+        return;
+    }
+    // With nothing left to drive it, a running workout would end here.
+    links_->workout_should_end(static_cast<std::uint32_t>(connectedIDs_.size()));
+    setStatus(statusText);
+}
+
+void SensorStore::resetTelemetry() {
+    for (bool SensorSnapshot::*flag : {&SensorSnapshot::hasPace, &SensorSnapshot::hasIncline, &SensorSnapshot::hasPower,
+                                       &SensorSnapshot::hasCadence, &SensorSnapshot::hasHeartRate, &SensorSnapshot::hasDistance}) {
+        setSnapshotField(flag, false);
+    }
+    for (double SensorSnapshot::*reading : {&SensorSnapshot::speedMps, &SensorSnapshot::inclinePercent,
+                                            &SensorSnapshot::powerWatts, &SensorSnapshot::powerDisplayWatts}) {
+        setSnapshotField(reading, 0.0);
+    }
+    powerSmoother_->reset();
+    setSnapshotField(&SensorSnapshot::cadenceRPM, 0.0);
+    setSnapshotField(&SensorSnapshot::heartRateBPM, 0.0);
+    lastHeartRate_.reset();
+    setSnapshotField(&SensorSnapshot::distanceMeters, distance_->link_lost(snapshot_.workoutActive));
+    lastTelemetry_.reset();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// A sensor store on the simulated radio, the manual clock and scheduler, and settings in a private file; the
+// log records of the store and the core are captured.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "SensorStore/SensorStore.hpp"
+#include "Simulation/SimCatalog.hpp"
+#include "Simulation/SimPackets.hpp"
+#include "Simulation/SimulatedCentral.hpp"
+#include "SensorStore/DeviceFilter.hpp"
+#include "Support/Settings.hpp"
+#include "support/log_capture.hpp"
+#include "support/qt_printers.hpp"
+
+class StoreTest : public testing::Test {
+protected:
+    StoreTest() : scheduler(clock) { settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini"))); }
+
+    // One launch of the application: a new radio with the standard devices (names without the simulated mark)
+    // and a new store over the same settings. Streams are off: tests send the packets.
+    void launch(AdapterState state = AdapterState::PoweredOn) {
+        store.reset();
+        central = std::make_unique<SimulatedCentral>(scheduler, clock, state);
+        simcatalog::addStandardDevices(*central, false);
+        central->setStreaming(false);
+        store = std::make_unique<SensorStore>(*central, *settings, clock, scheduler);
+    }
+    // Lets virtual time pass, running every task that falls due.
+    void settle(double seconds = 1.0) { scheduler.advance(seconds); }
+    void connectAndSettle(const DeviceId& id) {
+        store->connectDevice(id);
+        settle(1.0);
+    }
+    // The device sends a packet on a characteristic (delivered because the store subscribed to it).
+    void sendPacket(const DeviceId& id, std::uint16_t service, std::uint16_t characteristic, const QByteArray& bytes) {
+        central->send(id, {BleUuid::fromShort(service), BleUuid::fromShort(characteristic), bytes});
+        scheduler.runDue();
+    }
+    // The messages logged under a target, in order.
+    QStringList logged(const std::string& target) const {
+        QStringList out;
+        for (const auto& r : logs.records()) {
+            if (r.target == target) out << QString::fromStdString(r.message);
+        }
+        return out;
+    }
+    QStringList loggedAt(logging::LogLevel level, const std::string& target) const {
+        QStringList out;
+        for (const auto& r : logs.records()) {
+            if (r.target == target && r.level == level) out << QString::fromStdString(r.message);
+        }
+        return out;
+    }
+    // The names of the listed devices with their link, in list order.
+    QStringList listed() const {
+        QStringList out;
+        for (const ListedDevice& d : store->listedDevices()) {
+            const char* link = d.link == DeviceLink::Mine ? "mine" : d.link == DeviceLink::HeldByOther ? "held" : "available";
+            out << d.peripheral.name.value_or(QStringLiteral("?")) + QStringLiteral(" [") + QLatin1String(link) + u']';
+        }
+        return out;
+    }
+
+    testing_support::LogCapture logs{logging::LogLevel::Info};
+    QTemporaryDir dir;
+    ManualClock clock;
+    ManualScheduler scheduler;
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<SimulatedCentral> central;
+    std::unique_ptr<SensorStore> store;
+};

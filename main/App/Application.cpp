@@ -3,14 +3,19 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QUrl>
 
 #include "App/AppPaths.hpp"
 #include "App/KeepAwake.hpp"
+#include "App/Radio.hpp"
 #include "App/SingleInstance.hpp"
 #include "App/UnixSignalWatcher.hpp"
+#include "Bluetooth/QtBleCentral.hpp"
+#include "SensorStore/SensorStore.hpp"
 #include "SessionLog/SessionLog.hpp"
 #include "Support/AppLog.hpp"
+#include "Support/Clock.hpp"
 #include "Support/OutsideText.hpp"
 #include "Support/Scheduler.hpp"
 #include "Support/Settings.hpp"
@@ -54,6 +59,12 @@ int runApplication(int argc, char* argv[]) {
         KeepAwake::shared().setInFront(state == Qt::ApplicationActive);
     });
 
+    const RadioChoice radioChoice = chooseRadio(QGuiApplication::arguments(), qEnvironmentVariable("PEDALWICK_SIMULATE"),
+                                                &QtBleCentral::adapterPresent);
+    appInfo("app", radioChoice.reason);
+    const std::unique_ptr<BleCentral> radio = makeRadio(radioChoice, mainScheduler(), systemClock());
+    SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler());
+
     NoWorkouts workouts;
     UsageWindowServices services(usage);
     ContentView view({mainScheduler(), Settings::standard(), log, quit, services, workouts});
@@ -62,6 +73,7 @@ int runApplication(int argc, char* argv[]) {
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     prepareQmlEngine(engine);
+    engine.rootContext()->setContextProperty(QStringLiteral("sensors"), &sensors);
     HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     engine.setInitialProperties(
         {{QStringLiteral("view"), QVariant::fromValue(&view)}, {QStringLiteral("help"), QVariant::fromValue(&help)}});

@@ -1,0 +1,22 @@
+#include "App/Radio.hpp"
+
+#include "Bluetooth/QtBleCentral.hpp"
+#include "Simulation/SimCatalog.hpp"
+#include "Simulation/SimulatedCentral.hpp"
+
+RadioChoice chooseRadio(const QStringList& arguments, const QString& simulateVariable,
+                        const std::function<bool()>& adapterPresent) {
+    if (arguments.contains(QStringLiteral("--simulate"))) {
+        return {true, QStringLiteral("Simulated devices: started with --simulate")};
+    }
+    if (simulateVariable == QStringLiteral("1")) return {true, QStringLiteral("Simulated devices: PEDALWICK_SIMULATE=1")};
+    if (!adapterPresent()) return {true, QStringLiteral("No Bluetooth adapter: offering simulated devices")};
+    return {false, QStringLiteral("Bluetooth adapter found")};
+}
+
+std::unique_ptr<BleCentral> makeRadio(const RadioChoice& choice, Scheduler& scheduler, const Clock& clock) {
+    if (!choice.simulated) return std::make_unique<QtBleCentral>();
+    auto central = std::make_unique<SimulatedCentral>(scheduler, clock);
+    simcatalog::addStandardDevices(*central);
+    return central;
+}

@@ -1,0 +1,20 @@
+#include <gtest/gtest.h>
+
+#include "App/Radio.hpp"
+
+TEST(RadioChoice, SimulatedDevicesWhenAskedForOrWithoutAnAdapter) {
+    int asked = 0;
+    const auto adapter = [&](bool present) {
+        return [&asked, present] {
+            ++asked;
+            return present;
+        };
+    };
+    EXPECT_TRUE(chooseRadio({"pedalwick", "--simulate"}, {}, adapter(true)).simulated);
+    EXPECT_TRUE(chooseRadio({"pedalwick"}, QStringLiteral("1"), adapter(true)).simulated);
+    EXPECT_EQ(asked, 0) << "the adapter is not looked for when the simulation was asked for";
+    EXPECT_FALSE(chooseRadio({"pedalwick"}, QStringLiteral("0"), adapter(true)).simulated);
+    const RadioChoice none = chooseRadio({"pedalwick"}, {}, adapter(false));
+    EXPECT_TRUE(none.simulated);
+    EXPECT_EQ(none.reason, QStringLiteral("No Bluetooth adapter: offering simulated devices"));
+}

@@ -77,6 +77,11 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
     const std::string key = id.toStdString();
     const auto reading = [&](EquipmentRole role) { equipment_->reading(key, role, at); };
     const decode::Packet packet = packetOf(bytes);
+    const auto setCadence = [&](double rpm) {
+        setSnapshotField(&SensorSnapshot::cadenceRPM, rpm);
+        setSnapshotField(&SensorSnapshot::hasCadence, true);
+        reading(EquipmentRole::Cadence);
+    };
 
     if (characteristic == BLEUUID::treadmillData) {
         const auto decoded = decode::decode_treadmill_data(packet);
@@ -108,11 +113,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
             setPower(*decoded->power_watts);
             reading(EquipmentRole::Power);
         }
-        if (decoded->cadence_rpm) {
-            setSnapshotField(&SensorSnapshot::cadenceRPM, *decoded->cadence_rpm);
-            setSnapshotField(&SensorSnapshot::hasCadence, true);
-            reading(EquipmentRole::Cadence);
-        }
+        if (decoded->cadence_rpm) setCadence(*decoded->cadence_rpm);
         if (decoded->heart_rate_bpm && *decoded->heart_rate_bpm != 0) {
             setHeartRate(*decoded->heart_rate_bpm);
             reading(EquipmentRole::HeartRate);
@@ -121,11 +122,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         const auto decoded = decode::decode_running_speed_cadence(packet);
         if (!decoded) return;
         lastTelemetry_ = now();
-        if (decoded->cadence_spm != 0) {
-            setSnapshotField(&SensorSnapshot::cadenceRPM, decoded->cadence_spm);
-            setSnapshotField(&SensorSnapshot::hasCadence, true);
-            reading(EquipmentRole::Cadence);
-        }
+        if (decoded->cadence_spm != 0) setCadence(decoded->cadence_spm);
         if (lastTreadmillData_ && now() - *lastTreadmillData_ < kFootpodYieldsSeconds) {
             if (!loggedFootpodSkip_) {
                 loggedFootpodSkip_ = true;
@@ -153,11 +150,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         const auto decoded = decode::decode_cycling_cadence(packet, crankHistories_[id]);
         if (!decoded) return;
         lastTelemetry_ = now();
-        if (decoded->cadence_rpm && *decoded->cadence_rpm != 0) {
-            setSnapshotField(&SensorSnapshot::cadenceRPM, *decoded->cadence_rpm);
-            setSnapshotField(&SensorSnapshot::hasCadence, true);
-            reading(EquipmentRole::Cadence);
-        }
+        if (decoded->cadence_rpm && *decoded->cadence_rpm != 0) setCadence(*decoded->cadence_rpm);
     }
 }
 

@@ -22,6 +22,13 @@ double advanceMeters(std::optional<double>& lastAt, double now, double speedMps)
     return speedMps * dt;
 }
 
+// A machine that grants control but supports none of a bike trainer's commands.
+QList<SimNotification> grantControlOnly(const BleUuid& service, const BleUuid& characteristic, const QByteArray& value) {
+    if (service != kFitnessMachine || characteristic != kControlPoint || value.isEmpty()) return {};
+    const auto op = static_cast<std::uint8_t>(value[0]);
+    return {{kFitnessMachine, kControlPoint, simpackets::controlPointAnswer(op, op == 0x00 ? 0x01 : 0x02)}};
+}
+
 std::int16_t whole16(double v) { return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
 
 }  // namespace
@@ -149,9 +156,7 @@ QByteArray SimTreadmill::sample(const BleUuid&, double now) {
 
 QList<SimNotification> SimTreadmill::written(const BleUuid& service, const BleUuid& characteristic,
                                              const QByteArray& value, double) {
-    if (service != kFitnessMachine || characteristic != kControlPoint || value.isEmpty()) return {};
-    const auto op = static_cast<std::uint8_t>(value[0]);
-    return {{kFitnessMachine, kControlPoint, simpackets::controlPointAnswer(op, op == 0x00 ? 0x01 : 0x02)}};
+    return grantControlOnly(service, characteristic, value);
 }
 
 SimRower::SimRower(DeviceId id, std::optional<QString> name, SimWorld& world)
@@ -178,9 +183,7 @@ QByteArray SimRower::sample(const BleUuid&, double now) {
 
 QList<SimNotification> SimRower::written(const BleUuid& service, const BleUuid& characteristic,
                                          const QByteArray& value, double) {
-    if (service != kFitnessMachine || characteristic != kControlPoint || value.isEmpty()) return {};
-    const auto op = static_cast<std::uint8_t>(value[0]);
-    return {{kFitnessMachine, kControlPoint, simpackets::controlPointAnswer(op, op == 0x00 ? 0x01 : 0x02)}};
+    return grantControlOnly(service, characteristic, value);
 }
 
 SimZwiftRide::SimZwiftRide(DeviceId id, std::optional<QString> name, Side side)

@@ -39,21 +39,15 @@ protected:
         central->send(id, {BleUuid::fromShort(service), BleUuid::fromShort(characteristic), bytes});
         scheduler.runDue();
     }
-    // The messages logged under a target, in order.
-    QStringList logged(const std::string& target) const {
+    // The messages logged under a target (at one level, when given), in order.
+    QStringList logged(const std::string& target, std::optional<logging::LogLevel> level = std::nullopt) const {
         QStringList out;
         for (const auto& r : logs.records()) {
-            if (r.target == target) out << QString::fromStdString(r.message);
+            if (r.target == target && (!level || r.level == *level)) out << QString::fromStdString(r.message);
         }
         return out;
     }
-    QStringList loggedAt(logging::LogLevel level, const std::string& target) const {
-        QStringList out;
-        for (const auto& r : logs.records()) {
-            if (r.target == target && r.level == level) out << QString::fromStdString(r.message);
-        }
-        return out;
-    }
+    QStringList loggedAt(logging::LogLevel level, const std::string& target) const { return logged(target, level); }
     // The names of the listed devices with their link, in list order.
     QStringList listed() const {
         QStringList out;

@@ -1,0 +1,137 @@
+// The pending workout's push to a webhook on 127.0.0.1, its status line and its log lines.
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+
+#include "Workout/PendingPush.hpp"
+#include "http_peer.hpp"
+#include "support/log_capture.hpp"
+#include "support/qt_printers.hpp"
+
+namespace {
+
+PendingPush::Recording ride(int seconds, const std::string& id) {
+    auto recording = recording::WorkoutRecording::create(recording::WorkoutMode::Biking, 1'765'000'000.0, 0, id);
+    for (int t = 0; t < seconds; ++t) {
+        recording::SampleInput input;
+        input.elapsed_seconds = t;
+        input.engine_seconds = t;
+        input.power_watts = 200;
+        input.engine_running = true;
+        recording->append(input);
+    }
+    return recording;
+}
+
+class PendingPushTest : public ::testing::Test {
+protected:
+    PendingPushTest()
+        : pending([this] { return config; }, [this](const PushConfig& c) { return WorkoutPushClient(c, session); }) {}
+
+    // Statuses in the order they were shown.
+    void watchStatus() {
+        QObject::connect(&pending, &PendingPush::statusChanged, &pending, [this] { statuses << pending.status(); });
+    }
+    static std::string workoutIdOf(const PeerRequest& request) {
+        const QByteArray key = "\"workout_id\":\"";
+        const qsizetype at = request.body.indexOf(key) + key.size();
+        return request.body.mid(at, request.body.indexOf('"', at) - at).toStdString();
+    }
+
+    HttpPeer peer;
+    QNetworkAccessManager session;
+    std::optional<PushConfig> config = PushConfig{peer.url(), QStringLiteral("s3cret")};
+    PendingPush pending;
+    QStringList statuses;
+    testing_support::LogCapture capture;
+};
+
+TEST_F(PendingPushTest, WithoutAConfigurationNothingIsSentAndTheWorkoutStays) {
+    config.reset();
+    pending.setReady(ride(60, "a"));
+    pending.push();
+    EXPECT_EQ(pending.status(), QStringLiteral("No push config — write ~/.config/pedalwick/push.json"));
+    EXPECT_TRUE(pending.pending());
+    spinUntil([] { return false; }, 100);
+    EXPECT_TRUE(peer.requests().isEmpty());
+    EXPECT_EQ(capture.messages(),
+              (std::vector<std::string>{"Ready to push", "No push config — write ~/.config/pedalwick/push.json"}));
+}
+
+TEST_F(PendingPushTest, ALongRideSendsTheThinnedPayloadAndIsForgottenOnSuccess) {
+    watchStatus();
+    pending.setReady(ride(7200, "long"));
+    pending.push();
+    ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
+    EXPECT_EQ(statuses, (QStringList{"Ready to push", "Sending 1030 samples…", "Sent to 127.0.0.1"}));
+    EXPECT_FALSE(pending.pending());
+    ASSERT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(workoutIdOf(peer.requests()[0]), "long");
+}
+
+TEST_F(PendingPushTest, ARefusalKeepsTheWorkoutAndPushingAgainRetriesIt) {
+    peer.script({{500, R"({"message":"disk full"})", {}}, {200, {}, {}}});
+    pending.setReady(ride(30, "retry"));
+    pending.push();
+    ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
+    EXPECT_EQ(pending.status(), QStringLiteral("Webhook refused it (500): disk full"));
+    EXPECT_TRUE(pending.pending());
+    std::vector<std::string> errors;
+    for (const auto& r : capture.records()) {
+        if (r.level == logging::LogLevel::Error) errors.push_back(r.target + ": " + r.message);
+        EXPECT_EQ(r.message.find("s3cret"), std::string::npos);
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"push: Push failed: Webhook refused it (500): disk full"}));
+
+    pending.push();
+    ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
+    EXPECT_EQ(pending.status(), QStringLiteral("Sent to 127.0.0.1"));
+    ASSERT_EQ(peer.requests().size(), 2);
+    EXPECT_EQ(workoutIdOf(peer.requests()[0]), "retry");
+    EXPECT_EQ(workoutIdOf(peer.requests()[1]), "retry");
+}
+
+TEST_F(PendingPushTest, ASecondPushWhileOneIsOnItsWayIsIgnored) {
+    pending.setReady(ride(30, "once"));
+    pending.push();
+    pending.push();
+    ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
+    spinUntil([] { return false; }, 100);
+    EXPECT_EQ(peer.requests().size(), 1);
+}
+
+TEST_F(PendingPushTest, AnAnswerAboutAnOlderWorkoutLeavesTheNewerOneAlone) {
+    for (const int status : {200, 500}) {
+        SCOPED_TRACE(status);
+        peer.script({{status, {}, {}}});
+        pending.setReady(ride(30, "older"));
+        pending.push();
+        const PendingPush::Recording newer = ride(40, "newer");
+        pending.clearForStart();
+        pending.setReady(newer);
+        ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
+        EXPECT_EQ(pending.pending(), newer);
+        EXPECT_EQ(pending.status(), QStringLiteral("Ready to push"));
+    }
+}
+
+TEST_F(PendingPushTest, AnAnswerAfterADiscardStillShowsItsResult) {
+    pending.setReady(ride(30, "gone"));
+    pending.push();
+    pending.discard();
+    EXPECT_EQ(pending.status(), QString());
+    ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
+    EXPECT_EQ(pending.status(), QStringLiteral("Sent to 127.0.0.1"));
+    EXPECT_FALSE(pending.pending());
+}
+
+TEST_F(PendingPushTest, DiscardForgetsTheWorkoutWithoutALogLine) {
+    pending.setReady(ride(30, "trash"));
+    capture.clear();
+    pending.discard();
+    EXPECT_FALSE(pending.pending());
+    EXPECT_EQ(pending.status(), QString());
+    EXPECT_TRUE(capture.records().empty());
+}
+
+}  // namespace

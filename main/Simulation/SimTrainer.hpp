@@ -2,6 +2,7 @@
 // A simulated smart bike trainer: the Fitness Machine service with Indoor Bike Data and a control point, and
 // Device Information. It answers its control point as the Fitness Machine standard says and holds ERG targets
 // through the shared rider model.
+#include "Simulation/SimControlPoint.hpp"
 #include "Simulation/SimDevice.hpp"
 #include "Simulation/SimWorld.hpp"
 
@@ -14,12 +15,14 @@ public:
                                    double now) override;
     void linkChanged(bool up, double now) override;
 
-    bool controlGranted() const { return controlGranted_; }
+    bool controlGranted() const { return controlPoint_.controlGranted(); }
+    // Switches how the control point answers (refusals, a garbled answer, silence).
+    void setControlReply(SimControlReply reply) { controlPoint_.setReply(reply); }
+    // Makes the control point accept only writes without response, as some trainers do.
+    void offerControlPointWithoutResponseOnly();
 
 private:
-    // The answer (result code) to one control point request.
-    std::uint8_t answer(const QByteArray& request, double now);
     SimWorld& world_;
-    bool controlGranted_ = false;
+    SimControlPoint controlPoint_{world_};
     double startedAt_ = 0.0;
 };

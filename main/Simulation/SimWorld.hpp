@@ -4,6 +4,9 @@
 // and runs at a steady pace on the treadmill. Deterministic: the same times give the same readings.
 #include <optional>
 
+// What the rider does: pedal, coast (no power, no cadence, the wheel spins down) or stop.
+enum class RiderEffort { Pedal, Coast, Stop };
+
 class SimWorld {
 public:
     double cadenceRpm(double now) const;
@@ -22,8 +25,11 @@ public:
     double gradePercent() const { return grade_; }
 
     // Stops or resumes pedalling and running (power, cadence and speed fall to 0 while stopped).
-    void setMoving(bool moving) { moving_ = moving; }
-    bool moving() const { return moving_; }
+    void setMoving(bool moving) { effort_ = moving ? RiderEffort::Pedal : RiderEffort::Stop; }
+    bool moving() const { return effort_ == RiderEffort::Pedal; }
+    // Pedals, coasts or stops from `now` on; coasting keeps the bike speed of that moment and lets it fall off.
+    void setEffort(RiderEffort effort, double now);
+    RiderEffort effort() const { return effort_; }
 
 private:
     double freeWatts(double now) const;
@@ -31,5 +37,7 @@ private:
     double grade_ = 0.0;
     double fromWatts_ = 0.0;   // the power when the resistance last changed
     double changedAt_ = 0.0;
-    bool moving_ = true;
+    RiderEffort effort_ = RiderEffort::Pedal;
+    double coastFromKmh_ = 0.0;  // the bike speed when coasting began
+    double coastAt_ = 0.0;
 };

@@ -3,23 +3,12 @@
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 
-namespace {
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
-}  // namespace
-
 QString WorkoutPushError::description() const {
-    return std::visit(
-        Overloaded{
-            [](const Rejected& r) { return QStringLiteral("Webhook refused it (%1): %2").arg(r.status).arg(r.message); },
-            [](const NotConfigured&) { return QStringLiteral("No push config — write ~/.config/pedalwick/push.json"); },
-            [](const Transport& t) { return t.description; },
-        },
-        kind);
+    if (const auto* refused = std::get_if<Rejected>(&kind)) {
+        return QStringLiteral("Webhook refused it (%1): %2").arg(refused->status).arg(refused->message);
+    }
+    if (const auto* transport = std::get_if<Transport>(&kind)) return transport->description;
+    return QStringLiteral("No push config — write ~/.config/pedalwick/push.json");
 }
 
 void logPushFailure(const WorkoutPushError& error) {

@@ -4,6 +4,7 @@
 #include "SensorStore/RadioText.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
+#include "Workout/ErgControl.hpp"
 #include "decode/control_point.hpp"
 #include "distance/distance_tracker.hpp"
 #include "equipment/equipment_log.hpp"
@@ -26,19 +27,6 @@ const char* fieldName(equipment::DeviceInfoField field) {
     case equipment::DeviceInfoField::Software: return "software";
     }
     return "";
-}
-
-QString answerText(const decode::ControlResult& result) {
-    using Kind = decode::ControlResult::Kind;
-    switch (result.kind) {
-    case Kind::Success: return QStringLiteral("Trainer accepted command");
-    case Kind::NotSupported: return QStringLiteral("Command not supported");
-    case Kind::InvalidParameter: return QStringLiteral("Invalid parameter");
-    case Kind::OperationFailed: return QStringLiteral("Operation failed");
-    case Kind::ControlNotPermitted: return QStringLiteral("Control not permitted — request control first");
-    case Kind::Unexpected: break;
-    }
-    return QStringLiteral("Unexpected trainer response (%1)").arg(result.code);
 }
 
 }  // namespace
@@ -68,7 +56,7 @@ void SensorStore::deviceInfoRead(const DeviceId& id, const BleUuid& characterist
 void SensorStore::handleControlResponse(const QByteArray& bytes, const DeviceId& id) {
     const decode::ControlResult result = decode::decode_control_response(packetOf(bytes));
     equipment_->control_response(id.toStdString(), result.kind == decode::ControlResult::Kind::Success, now());
-    setErgStatus(answerText(result));
+    setErgStatus(ErgControl::answerText(result));
 }
 
 void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id) {

@@ -18,7 +18,9 @@ QByteArray bytesOf(const std::array<std::uint8_t, N>& packet) {
     return QByteArray(reinterpret_cast<const char*>(packet.data()), static_cast<qsizetype>(N));
 }
 
-QString answerText(const decode::ControlResult& result) {
+}  // namespace
+
+QString ErgControl::answerText(const decode::ControlResult& result) {
     using Kind = decode::ControlResult::Kind;
     switch (result.kind) {
     case Kind::Success:
@@ -36,8 +38,6 @@ QString answerText(const decode::ControlResult& result) {
     }
     return QStringLiteral("Unexpected trainer response (%1)").arg(result.code);
 }
-
-}  // namespace
 
 ErgControl::ErgControl(Hooks hooks, std::shared_ptr<equipment::EquipmentLog> equipment, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), equipment_(std::move(equipment)) {}

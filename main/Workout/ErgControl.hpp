@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "decode/control_point.hpp"
 #include "plan/erg_driver.hpp"
 
 namespace equipment {
@@ -29,6 +30,9 @@ public:
     ErgControl(Hooks hooks, std::shared_ptr<equipment::EquipmentLog> equipment, QObject* parent = nullptr);
 
     static constexpr int initialTargetWatts = 150;
+
+    // The status text of a trainer's answer: "Trainer accepted command", ..., "Unexpected trainer response (7)".
+    static QString answerText(const decode::ControlResult& result);
 
     bool available() const { return device_.has_value(); }
     bool engaged() const { return engaged_; }

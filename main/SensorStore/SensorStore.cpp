@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "SensorStore/DeviceFilter.hpp"
+#include "SensorStore/GattIds.hpp"
 #include "SensorStore/RadioText.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
@@ -77,6 +78,11 @@ SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& c
             [this](const DeviceId& id, const BleUuid& service, const QList<BleCharacteristic>& characteristics,
                    const std::optional<BleError>&) { characteristicsDiscovered(id, service, characteristics); });
     connect(&central_, &BleCentral::valueUpdated, this, &SensorStore::valueUpdated);
+    connect(&central_, &BleCentral::writeCompleted, this, [](const GattRef& ref, const std::optional<BleError>& error) {
+        if (error && ref.characteristic == BLEUUID::fitnessMachineControlPoint) {
+            appWarn("erg", QStringLiteral("Control point write failed: %1").arg(radioText(error->description)));
+        }
+    });
 
     readoutTimer_ = scheduler_.every(kReadoutSeconds, [this] { post([this] { refreshReadouts(); }); });
 }

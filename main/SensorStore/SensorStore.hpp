@@ -213,6 +213,7 @@ private:
 
     // Trainer control.
     std::optional<GattRef> controlPoint_;
+    BleWriteType controlWriteType_ = BleWriteType::WithResponse;  // what the control point's properties allow
     std::optional<double> trainerSpeedMps_;
     QSet<DeviceId> rideControllers_;
 

@@ -79,6 +79,7 @@ void SensorStore::markControlPoint(const GattRef& controlPoint, std::uint8_t pro
     }
     if (!(properties & (BleProperty::Write | BleProperty::WriteWithoutResponse))) return;
     controlPoint_ = controlPoint;
+    controlWriteType_ = (properties & BleProperty::Write) ? BleWriteType::WithResponse : BleWriteType::WithoutResponse;
     setErgAvailable(true);
     setErgStatus(QStringLiteral("Trainer control available — request control to start"));
 }
@@ -88,5 +89,5 @@ void SensorStore::send(const QByteArray& bytes) {
         setErgStatus(QStringLiteral("Trainer control unavailable"));
         return;
     }
-    central_.writeValue(*controlPoint_, bytes, BleWriteType::WithResponse);
+    central_.writeValue(*controlPoint_, bytes, controlWriteType_);
 }

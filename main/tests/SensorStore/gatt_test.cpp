@@ -1,6 +1,7 @@
 // Service and characteristic discovery, subscriptions, Device Information and the device details.
 #include "store_fixture.hpp"
 
+#include "Simulation/SimTrainer.hpp"
 #include "equipment/equipment_log.hpp"
 
 namespace {
@@ -90,6 +91,31 @@ TEST_F(StoreTest, OnlyABikeTrainersControlPointIsAdopted) {
     EXPECT_EQ(writes[0].value.toHex(), QByteArray("0801"));
     EXPECT_FALSE(store->ergAvailable());
     EXPECT_EQ(store->ergStatus(), QStringLiteral("Connect a trainer to enable ERG"));
+}
+
+TEST_F(StoreTest, AControlPointIsWrittenAsItsPropertiesAllow) {
+    launch();
+    central->deviceAs<SimTrainer>(trainer())->offerControlPointWithoutResponseOnly();
+    settle();
+    connectAndSettle(trainer());
+    ASSERT_TRUE(store->ergAvailable());
+    store->disconnectDevice(trainer());
+    const SimJournal writes = central->calls(SimCall::Kind::Write);
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes[0].writeType, BleWriteType::WithoutResponse);
+    EXPECT_TRUE(loggedAt(logging::LogLevel::Warn, "erg").isEmpty());
+}
+
+TEST_F(StoreTest, AFailedControlPointWriteIsLogged) {
+    launch();
+    settle();
+    connectAndSettle(trainer());
+    ASSERT_TRUE(store->ergAvailable());
+    central->deviceAs<SimTrainer>(trainer())->offerControlPointWithoutResponseOnly();  // it changed its mind
+    store->disconnectDevice(trainer());
+    settle();
+    EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"),
+              QStringList{"Control point write failed: Writing is not permitted."});
 }
 
 TEST_F(StoreTest, EachZwiftRideUnitGetsItsOwnHandshake) {

@@ -77,7 +77,6 @@ public:
     // Owner value of a cell: 0 nobody, k rider k - 1. Likewise the trail grid.
     std::uint8_t owner(std::uint32_t cell) const { return owner_[cell]; }
     std::uint8_t trail(std::uint32_t cell) const { return trail_[cell]; }
-    bool highlighted(std::uint32_t cell) const { return highlight_[cell] != 0; }
     const std::vector<std::uint8_t>& owner_grid() const { return owner_; }
     const std::vector<std::uint8_t>& trail_grid() const { return trail_; }
     const std::vector<std::uint8_t>& highlight_grid() const { return highlight_; }  // 1: won in the last capture

@@ -58,6 +58,22 @@ void Game::add_rider(double x, double y, double heading, std::optional<BotParams
 
 bool Game::on_own_ground(std::size_t rider) const { return owner_[riders_[rider].cell] == id_of(rider); }
 
+namespace {
+
+void grow_bounds(Rider& rider, const Bounds& box) {
+    if (!rider.bounds) {
+        rider.bounds = box;
+        return;
+    }
+    Bounds& b = *rider.bounds;
+    b.min_col = std::min(b.min_col, box.min_col);
+    b.min_row = std::min(b.min_row, box.min_row);
+    b.max_col = std::max(b.max_col, box.max_col);
+    b.max_row = std::max(b.max_row, box.max_row);
+}
+
+}  // namespace
+
 void Game::set_owner(std::uint32_t cell, std::size_t rider) {
     const std::uint8_t me = id_of(rider);
     const std::uint8_t former = owner_[cell];
@@ -68,14 +84,7 @@ void Game::set_owner(std::uint32_t cell, std::size_t rider) {
     r.owned_cells += 1;
     const std::uint32_t col = cell % width_;
     const std::uint32_t row = cell / width_;
-    if (!r.bounds) {
-        r.bounds = Bounds{col, row, col, row};
-    } else {
-        r.bounds->min_col = std::min(r.bounds->min_col, col);
-        r.bounds->min_row = std::min(r.bounds->min_row, row);
-        r.bounds->max_col = std::max(r.bounds->max_col, col);
-        r.bounds->max_row = std::max(r.bounds->max_row, row);
-    }
+    grow_bounds(r, Bounds{col, row, col, row});
 }
 
 void Game::claim_unowned_run(std::uint32_t first, std::uint32_t length, std::size_t rider) {
@@ -89,14 +98,7 @@ void Game::claim_unowned_run(std::uint32_t first, std::uint32_t length, std::siz
     // A run that wraps onto a later row covers the last column of its first row and the first of its last.
     const std::uint32_t min_col = last_row > first_row ? 0 : first % width_;
     const std::uint32_t max_col = last_row > first_row ? width_ - 1 : last % width_;
-    if (!r.bounds) {
-        r.bounds = Bounds{min_col, first_row, max_col, last_row};
-    } else {
-        r.bounds->min_col = std::min(r.bounds->min_col, min_col);
-        r.bounds->min_row = std::min(r.bounds->min_row, first_row);
-        r.bounds->max_col = std::max(r.bounds->max_col, max_col);
-        r.bounds->max_row = std::max(r.bounds->max_row, last_row);
-    }
+    grow_bounds(r, Bounds{min_col, first_row, max_col, last_row});
 }
 
 void Game::plant(std::size_t rider, bool force) {

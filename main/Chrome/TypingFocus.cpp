@@ -1,0 +1,35 @@
+#include "Chrome/TypingFocus.hpp"
+
+#include <QQuickItem>
+#include <QWindow>
+
+namespace {
+
+bool isTextEditor(const QObject* object) {
+    return object->inherits("QQuickTextInput") || object->inherits("QQuickTextEdit");
+}
+
+// QtWebEngine's views (QQuickWebEngineView, QWebEngineView) by class name, so that this test needs no link
+// to the web engine.
+bool isWebView(const QObject* object) {
+    for (const QMetaObject* meta = object->metaObject(); meta; meta = meta->superClass()) {
+        if (QByteArrayView(meta->className()).endsWith("WebEngineView")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool focusIsTyping(const QObject* focus) {
+    if (!focus) return false;
+    if (isTextEditor(focus)) return true;
+    const auto* item = qobject_cast<const QQuickItem*>(focus);
+    for (; item; item = item->parentItem()) {
+        if (isWebView(item)) return true;
+    }
+    return false;
+}
+
+bool typingHasFocus(const QWindow* window) {
+    return window && focusIsTyping(window->focusObject());
+}

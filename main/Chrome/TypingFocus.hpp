@@ -1,0 +1,13 @@
+#pragma once
+
+class QObject;
+class QWindow;
+
+// Whether the user is typing in `window`, so that the application's own key handlers (gear shifts, game
+// steering) must leave the key to the focused view: true while a text field or text area has the focus, or
+// while the focus lies anywhere inside a web page view; false with no window, no focus, or the focus on any
+// other item.
+bool typingHasFocus(const QWindow* window);
+
+// The same test for a given focus object (the window's focus object; null for none).
+bool focusIsTyping(const QObject* focus);

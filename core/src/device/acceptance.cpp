@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "text/ascii_case.hpp"
 #include "text/characters.hpp"
 
 namespace device {
@@ -18,24 +19,12 @@ constexpr std::array<std::string_view, 22> NAME_WORDS{
     "kickr", "wahoo", "tickr",  "tacx",    "elite",  "suito", "direto", "saris",    "jetblack", "zwift",  "coros",
     "polar", "hrm",   "stryd", "runpod", "assioma", "stages", "4iiii",  "quarq", "wattbike", "schwinn", "bowflex"};
 
-std::string ascii_upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-    return text;
-}
-
-std::string ascii_lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
 bool known_short_code(std::string_view code) {
     return std::find(SHORT_SERVICE_CODES.begin(), SHORT_SERVICE_CODES.end(), code) != SHORT_SERVICE_CODES.end();
 }
 
 bool service_accepted(const std::string& identifier) {
-    const std::string id = ascii_upper(text::trim_white_space(identifier));
+    const std::string id = text::ascii_upper(text::trim_white_space(identifier));
     const std::string_view view(id);
     if (view.size() == FULL_LENGTH) {
         if (view.starts_with("0000") && view.ends_with(BLUETOOTH_BASE_SUFFIX)) {
@@ -52,7 +41,7 @@ bool device_accepted(std::optional<std::string_view> name, std::span<const std::
                      bool show_all) {
     if (std::any_of(advertised_services.begin(), advertised_services.end(), service_accepted)) return true;
     // The words are ASCII, so ASCII lower-casing is enough to find them.
-    const std::string trimmed = ascii_lower(text::trim_white_space(name.value_or(std::string_view{})));
+    const std::string trimmed = text::ascii_lower(text::trim_white_space(name.value_or(std::string_view{})));
     if (trimmed.empty()) return false;
     if (show_all) return true;
     return std::any_of(NAME_WORDS.begin(), NAME_WORDS.end(),

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "text/ascii_case.hpp"
 #include "text/characters.hpp"
 #include "text/parse_decimal.hpp"
 #include "text/utf8.hpp"
@@ -17,12 +18,6 @@ namespace plan::zwo {
 namespace {
 
 using Fault = Err<std::string>;
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // Text of a name or sport type: references expanded (text that cannot be expanded counts as empty), trimmed.
 std::string text_value(std::string_view raw) {
@@ -130,7 +125,8 @@ RawStep open_step(BlockReader& in, const char* name) {
 }
 
 bool is_text_event(std::string_view element) {
-    return equals_ignoring_ascii_case(element, "textevent") || equals_ignoring_ascii_case(element, "textevents");
+    return text::equals_ignoring_ascii_case(element, "textevent") ||
+           text::equals_ignoring_ascii_case(element, "textevents");
 }
 
 Result<RawStep, std::string> read_block(std::string_view element, const Block& block, std::size_t n,
@@ -156,7 +152,7 @@ enum class Pending { None, Name, SportType };
 Result<std::optional<double>, std::string> Block::number(std::string_view name) const {
     xml::Attributes attributes(attributes_);
     while (const auto attribute = attributes.next()) {
-        if (!equals_ignoring_ascii_case(xml::local_name(attribute->name), name)) continue;
+        if (!text::equals_ignoring_ascii_case(xml::local_name(attribute->name), name)) continue;
         const std::string value = text::decode_utf8_lossy(attribute->raw_value);
         const auto number = text::parse_decimal(text::trim_white_space(value));
         if (!number) return Fault{fmt::format("Step {}: {}=\"{}\" is not a number", number_, name, value)};
@@ -205,7 +201,7 @@ Result<RawPlan, std::string> decode(std::string_view xml, std::optional<double> 
                     std::string name = text_value(e.text);
                     if (!name.empty()) plan.name = std::move(name);
                 } else if (pending == Pending::SportType) {
-                    if (!equals_ignoring_ascii_case(text_value(e.text), "bike")) {
+                    if (!text::equals_ignoring_ascii_case(text_value(e.text), "bike")) {
                         return Fault{std::string("Only bike .zwo files are supported")};
                     }
                 }

@@ -6,17 +6,12 @@
 #include <limits>
 #include <system_error>
 
+#include "text/ascii_case.hpp"
+
 namespace text {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-    return text.size() == lower_word.size() &&
-           std::equal(text.begin(), text.end(), lower_word.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-           });
-}
 
 // For a number that std::from_chars found out of range: whether its magnitude is huge (else it is tiny).
 // The decimal exponent of the first non-zero digit decides; `mantissa` is digits with at most one point.
@@ -37,10 +32,10 @@ std::optional<double> parse_decimal(std::string_view text) {
         text.remove_prefix(1);
     }
     const double sign = negative ? -1.0 : 1.0;
-    if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity")) {
+    if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity")) {
         return sign * std::numeric_limits<double>::infinity();
     }
-    if (equals_ignoring_case(text, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (equals_ignoring_ascii_case(text, "nan")) return std::numeric_limits<double>::quiet_NaN();
 
     // digits [ '.' digits ] [ ('e' | 'E') [sign] digits ], with at least one mantissa digit
     std::size_t i = 0, digits = 0;

@@ -61,7 +61,8 @@ std::optional<std::string> expand_references(std::string_view raw) {
             if (!c) return std::nullopt;
             out += text::encode_utf8(std::u32string_view(&*c, 1));
         } else {
-            const auto it = std::find_if(PREDEFINED.begin(), PREDEFINED.end(), [&](const auto& e) { return e.first == ref; });
+            const auto it = std::find_if(PREDEFINED.begin(), PREDEFINED.end(),
+                                         [&](const auto& entity) { return entity.first == ref; });
             if (it == PREDEFINED.end()) return std::nullopt;
             out.push_back(it->second);
         }

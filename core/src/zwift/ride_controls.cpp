@@ -101,7 +101,9 @@ std::int8_t zwift_ride_shift(std::uint32_t previous, std::uint32_t pressed, bool
 
 std::int8_t zwift_ride_steer(const RideControls& controls) {
     // Compared without abs(), which overflows for INT32_MIN.
-    const auto deflected = [](std::int32_t paddle) { return paddle >= STEER_DEFLECTION || paddle <= -STEER_DEFLECTION; };
+    const auto deflected = [](std::int32_t paddle) {
+        return paddle >= STEER_DEFLECTION || paddle <= -STEER_DEFLECTION;
+    };
     const bool left = (controls.pressed & buttons::LEFT_ARROW) != 0 || deflected(controls.left_paddle);
     const bool right = (controls.pressed & buttons::RIGHT_ARROW) != 0 || deflected(controls.right_paddle);
     return decide(right, left);

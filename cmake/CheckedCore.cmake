@@ -9,7 +9,8 @@ ExternalProject_Add(checked_core
   BINARY_DIR ${checked_dir}
   CMAKE_ARGS
     -DCMAKE_CXX_COMPILER=${CLANGXX}
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -gline-tables-only"
     -DPEDALWICK_BUILD_APP=OFF
     -DPEDALWICK_SANITIZE=ON
     -DPEDALWICK_FUZZ=ON

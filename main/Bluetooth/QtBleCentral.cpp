@@ -36,8 +36,10 @@ QtBleCentral::QtBleCentral(QObject* parent) : BleCentral(parent) {
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { agentRunning_ = false; });
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this] { agentRunning_ = false; });
 
+    // While BlueZ has not answered yet the state is unknown; like the platform's central, the first report
+    // waits for the answer (`onAdapterState`) instead of showing "unknown" for a moment.
     const AdapterState initial = state();
-    post([this, initial] { emit stateUpdated(initial); });
+    if (initial != AdapterState::Unknown) post([this, initial] { emit stateUpdated(initial); });
 }
 
 QtBleCentral::~QtBleCentral() {

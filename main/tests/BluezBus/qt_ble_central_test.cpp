@@ -166,7 +166,7 @@ protected:
 
 TEST_F(QtBleCentralOnFakeBluez, ThePowerSwitchGivesTheCentralStates) {
     EXPECT_TRUE(QtBleCentral::adapterPresent());
-    EXPECT_EQ(recorder->states.back(), AdapterState::PoweredOn);
+    EXPECT_EQ(recorder->states, std::vector<AdapterState>{AdapterState::PoweredOn}) << "no passing unknown state";
     bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), false});
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->states.back() == AdapterState::PoweredOff; }, 5000));
     central->startScan();
@@ -428,7 +428,7 @@ TEST(QtBleCentralWithoutBluez, NoBluezMeansUnsupportedAndNothingHappens) {
     Recorder recorder(central);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.states.empty(); }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(recorder.states.back(), AdapterState::Unsupported);
+    EXPECT_EQ(recorder.states, std::vector<AdapterState>{AdapterState::Unsupported});
     central.startScan();
     EXPECT_FALSE(central.isScanning());
     EXPECT_TRUE(central.retrieveConnectedPeripherals({}).isEmpty());

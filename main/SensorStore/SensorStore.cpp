@@ -85,6 +85,10 @@ SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& c
     });
 
     readoutTimer_ = scheduler_.every(kReadoutSeconds, [this] { post([this] { refreshReadouts(); }); });
+    installGearKeys();
+    for (auto changed : {&SensorStore::ergAvailableChanged, &SensorStore::ergEngagedChanged, &SensorStore::snapshotChanged}) {
+        connect(this, changed, this, &SensorStore::announceGearingActive);
+    }
 }
 
 SensorStore::~SensorStore() { *alive_ = false; }

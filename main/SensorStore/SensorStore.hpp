@@ -48,6 +48,7 @@ class SensorStore final : public QObject {
     Q_PROPERTY(QString ergStatus READ ergStatus NOTIFY ergStatusChanged)
     Q_PROPERTY(bool ergEngaged READ ergEngaged NOTIFY ergEngagedChanged)
     Q_PROPERTY(int gear READ gear NOTIFY gearChanged)
+    Q_PROPERTY(bool gearingActive READ gearingActive NOTIFY gearingActiveChanged)
     Q_PROPERTY(int ergTargetWatts READ ergTargetWatts NOTIFY ergTargetWattsChanged)
     Q_PROPERTY(int ergOffsetWatts READ ergOffsetWatts NOTIFY ergOffsetWattsChanged)
     Q_PROPERTY(QString pushStatus READ pushStatus NOTIFY pushStatusChanged)
@@ -79,6 +80,11 @@ public:
     const QString& ergStatus() const { return ergStatus_; }
     bool ergEngaged() const { return ergEngaged_; }
     int gear() const { return gear_; }
+    // Virtual gearing applies: a bike trainer's control point is adopted, ERG holds no target, and no workout
+    // other than a ride runs.
+    bool gearingActive() const;
+    // One gear easier (−1) or harder (+1) while gearing is active; the grade of the new gear is written at once.
+    Q_INVOKABLE void shiftGear(int delta);
     int ergTargetWatts() const { return ergTargetWatts_; }
     int ergOffsetWatts() const { return ergOffsetWatts_; }
     const QString& pushStatus() const { return pushStatus_; }
@@ -121,6 +127,7 @@ signals:
     void ergStatusChanged();
     void ergEngagedChanged();
     void gearChanged();
+    void gearingActiveChanged();
     void ergTargetWattsChanged();
     void ergOffsetWattsChanged();
     void pushStatusChanged();
@@ -160,6 +167,8 @@ private:
     void remember(const BlePeripheral& peripheral);
     void clearPeripheralConnection(const DeviceId& id, const QString& statusText, bool dropped);
     void resetTelemetry();
+    // Lets go of the devices whose wait after a drop ran out ("Lost " + name); run by the workout tick.
+    void giveUpOnExpiredLinks();
     bool isListed(const DeviceId& id) const { return peripheralOrder_.contains(id); }
     // The name as status and log texts show it (cleaned), or the fallback.
     QString nameOr(const DeviceId& id, const QString& fallback) const;
@@ -172,11 +181,17 @@ private:
     void markControlPoint(const GattRef& controlPoint, std::uint8_t properties, const QSet<BleUuid>& machineData);
     void send(const QByteArray& bytes);
 
+    // Virtual gearing.
+    void installGearKeys();
+    void announceGearingActive();
+    void updateGearing(bool force);
+
     // Notification routing.
     void valueUpdated(const GattRef& ref, const std::optional<QByteArray>& value, const std::optional<BleError>& error);
     void deviceInfoRead(const DeviceId& id, const BleUuid& characteristic, const QByteArray& bytes);
     void handleControlResponse(const QByteArray& bytes, const DeviceId& id);
     void consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id);
+    void consumeRideControls(const QByteArray& bytes, const DeviceId& id);
     void setPower(double watts);
     void setHeartRate(double bpm);
     void trackDistance(std::optional<double> machineMeters);
@@ -216,6 +231,10 @@ private:
     BleWriteType controlWriteType_ = BleWriteType::WithResponse;  // what the control point's properties allow
     std::optional<double> trainerSpeedMps_;
     QSet<DeviceId> rideControllers_;
+    QHash<DeviceId, std::uint32_t> ridePressed_;  // per Zwift Ride unit, the buttons of its last change
+    std::optional<double> simGrade_;   // the grade last written while gearing is active
+    std::optional<double> simSentAt_;
+    bool gearingWasActive_ = false;
 
     // Readings.
     std::optional<double> lastHeartRate_;

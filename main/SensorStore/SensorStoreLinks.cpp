@@ -177,9 +177,11 @@ void SensorStore::clearPeripheralConnection(const DeviceId& id, const QString& s
         setSystemConnected(held);
     }
     setRideSteer(0);
+    ridePressed_.remove(id);
     rideControllers_.remove(id);
     if (controlPoint_ && controlPoint_->device == id) {
         links_->trainer_lost(dropped, snapshot_.workoutActive, ergEngaged_, false);
+        simGrade_.reset();
         controlPoint_.reset();
         setErgAvailable(false);
         setErgEngaged(false);

@@ -40,7 +40,7 @@ void SensorStore::valueUpdated(const GattRef& ref, const std::optional<QByteArra
     post([this, ref, bytes = *value] {
         if (BLEUUID::deviceInfoField(ref.characteristic)) deviceInfoRead(ref.device, ref.characteristic, bytes);
         else if (ref.characteristic == BLEUUID::fitnessMachineControlPoint) handleControlResponse(bytes, ref.device);
-        else if (ref.characteristic == BLEUUID::zwiftAsync) return;  // the handlebar controls take these
+        else if (ref.characteristic == BLEUUID::zwiftAsync) consumeRideControls(bytes, ref.device);
         else consume(bytes, ref.characteristic, ref.device);
     });
 }
@@ -97,6 +97,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         if (!decoded) return;
         lastTelemetry_ = now();
         trainerSpeedMps_ = decoded->speed_mps;
+        if (!snapshot_.workoutActive) updateGearing(false);  // during a workout the tick does this
         if (decoded->power_watts) {
             setPower(*decoded->power_watts);
             reading(EquipmentRole::Power);

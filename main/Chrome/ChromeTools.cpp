@@ -1,0 +1,22 @@
+#include "Chrome/ChromeTools.hpp"
+
+#include <QKeySequence>
+#include <QQuickWindow>
+
+#include "Chrome/ShortcutHint.hpp"
+#include "Chrome/ToolbarGeometry.hpp"
+#include "Chrome/TypingFocus.hpp"
+
+QString ChromeTools::shortcutHint(const QString& portableText) const {
+    return ::shortcutHint(QKeySequence(portableText, QKeySequence::PortableText));
+}
+
+bool ChromeTools::typingHasFocus(QQuickWindow* window) const { return ::typingHasFocus(window); }
+
+QSizeF ChromeTools::toolbarRoom(QSizeF canvas, QSizeF toolbarSize) const {
+    return toolbar::room(canvas, toolbarSize);
+}
+
+QPointF ChromeTools::toolbarOffset(double x, double y, QSizeF room, QSizeF drag) const {
+    return toolbar::offset({x, y, false}, room, drag);
+}

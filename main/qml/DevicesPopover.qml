@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import Pedalwick
+
+// The devices popover's content: the header with the all-devices and Scan keys, the store's status as a
+// coloured pill, the scrolling list of devices (one DeviceRow each) and the hint of the filter in use.
+// `devices` is the store's device list (roles deviceId, name, link, detail); the owner runs the requests.
+Column {
+    id: popover
+
+    property string status
+    property var devices: null
+    property int deviceCount: 0
+    property bool showAll: false
+
+    signal scanRequested()
+    signal showAllToggled()
+    signal connectRequested(string id)
+    signal disconnectRequested(string id)
+
+    readonly property color statusColor: {
+        const text = status.toLowerCase()
+        if (text.includes("unavailable") || text.includes("failed")) return Theme.hex(0xFF4B4B)
+        if (text.startsWith("connected")) return Theme.lime
+        if (text.includes("connecting") || text.includes("scanning")) return Theme.amber
+        return Theme.cyan
+    }
+
+    width: 460
+    padding: 14
+    spacing: 10
+
+    Item {
+        width: popover.width - 28
+        height: header.implicitHeight
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "CONNECTIONS"
+            color: Theme.cyan
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            font.weight: Font.Black
+            font.letterSpacing: 2
+        }
+        Row {
+            id: header
+            anchors.right: parent.right
+            spacing: 8
+            ChromeButton {
+                objectName: "allDevicesKey"
+                title: popover.showAll ? "All devices · On" : "All devices"
+                glyph: "◇"
+                tint: popover.showAll ? Theme.violet : "transparent"
+                onActivated: popover.showAllToggled()
+            }
+            ChromeButton {
+                objectName: "scanKey"
+                title: "Scan"
+                glyph: "◎"
+                tint: Theme.cyan
+                onActivated: popover.scanRequested()
+            }
+        }
+    }
+
+    PixelBox {
+        objectName: "statusPill"
+        width: pill.implicitWidth + 20
+        height: pill.implicitHeight + 12
+        fill: Qt.rgba(0, 0, 0, 0.45)
+        border: popover.statusColor
+        borderWidth: 2
+        shadowOffset: 4
+        bevel: false
+        Row {
+            id: pill
+            x: 10
+            y: 6
+            spacing: 7
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 8
+                height: 8
+                color: popover.statusColor
+                layer.enabled: true
+                layer.effect: Phosphor { glow: popover.statusColor; radius: 5 }
+            }
+            Text {
+                objectName: "statusText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: popover.status.toUpperCase()
+                textFormat: Text.PlainText
+                color: Theme.ink
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.weight: Font.ExtraBold
+                font.letterSpacing: 1.2
+            }
+        }
+    }
+
+    PixelBox {
+        width: popover.width - 28
+        height: 132
+        fill: Qt.rgba(0, 0, 0, 0.45)
+        border: Theme.cyan
+        borderWidth: 2
+        shadowOffset: 4
+        bevel: false
+        Text {
+            objectName: "emptyLine"
+            visible: popover.deviceCount === 0
+            x: 8
+            y: 16
+            text: "NO DEVICES FOUND — PRESS SCAN"
+            color: Theme.inkFaint
+            font.family: Theme.fontFamily
+            font.pixelSize: 10
+            font.weight: Font.ExtraBold
+            font.letterSpacing: 1.2
+        }
+        ListView {
+            id: list
+            objectName: "deviceList"
+            visible: popover.deviceCount > 0
+            anchors.fill: parent
+            anchors.margins: 2
+            clip: true
+            topMargin: 6
+            bottomMargin: 6
+            spacing: 4
+            model: popover.devices
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: DeviceRow {
+                required property var model
+                x: 6
+                width: list.width - 12
+                objectName: "device:" + model.deviceId
+                name: model.name
+                link: model.link
+                // The detail line is shown for this application's own devices only.
+                detail: model.link === 2 ? model.detail : ""
+                onActivated: model.link === 2 ? popover.disconnectRequested(model.deviceId)
+                                              : popover.connectRequested(model.deviceId)
+            }
+        }
+    }
+
+    Text {
+        objectName: "hintLine"
+        width: popover.width - 28
+        wrapMode: Text.WordWrap
+        text: popover.showAll
+              ? "SHOWING EVERY NAMED BLUETOOTH DEVICE. PEDALWICK READS STANDARD FITNESS DATA (HEART RATE, POWER, CADENCE, FTMS, FOOTPODS) FROM WHATEVER YOU CONNECT."
+              : "SHOWING FITNESS EQUIPMENT. NOT LISTED? TURN ON ALL DEVICES."
+        color: Theme.inkFaint
+        font.family: Theme.fontFamily
+        font.pixelSize: 8
+        font.weight: Font.ExtraBold
+        font.letterSpacing: 1
+    }
+}

@@ -8,11 +8,7 @@ QuitConfirmation::QuitConfirmation(WorkoutQuitState& workout, const AccountQuitS
 
 QuitConfirmation::Question QuitConfirmation::questionNow() const {
     if (workout_.workoutRunning()) return Question::WorkoutRunning;
-    const std::optional<QString> pending = workout_.pendingWorkoutId();
-    if (!pending) return Question::None;
-    // A workout handed to the account server is safe there, whatever became of the upload.
-    if (account_ && account_->signedIn() && account_->lastUploadWorkoutId() == pending) return Question::None;
-    return Question::WorkoutUnpushed;
+    return finishedWorkoutAtStake(workout_, account_) ? Question::WorkoutUnpushed : Question::None;
 }
 
 void QuitConfirmation::confirm(Answer answer) {

@@ -24,6 +24,14 @@ public:
     virtual std::optional<QString> lastUploadWorkoutId() const = 0;
 };
 
+// A finished workout waits unpushed and would be lost: the account's last upload is not this workout.
+inline bool finishedWorkoutAtStake(const WorkoutQuitState& workout, const AccountQuitState* account) {
+    const std::optional<QString> pending = workout.pendingWorkoutId();
+    if (!pending) return false;
+    // A workout handed to the account server is safe there, whatever became of the upload.
+    return !(account && account->signedIn() && account->lastUploadWorkoutId() == pending);
+}
+
 // The release of the trainer and the Bluetooth links before the process ends.
 class QuitTeardown {
 public:

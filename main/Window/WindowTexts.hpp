@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// The texts the main window shows and logs about quitting and the session log, shared by the views and tests.
+// The texts the main window shows and logs about quitting (and starting over) and the session log, shared by the views and tests.
 namespace WindowTexts {
 
 inline const QString runningMessage = QStringLiteral("A workout is still running");
@@ -12,6 +12,12 @@ inline const QString unpushedInformative = QStringLiteral("Push it before quitti
 inline const QString unpushedFirstButton = QStringLiteral("Push…");
 inline const QString quitWithoutPushing = QStringLiteral("Quit Without Pushing");
 inline const QString cancel = QStringLiteral("Cancel");
+
+// Starting a workout while the finished one waits unpushed asks the same question with its own wording.
+inline const QString startUnpushedInformative =
+    QStringLiteral("Push it before starting a new workout? Starting now discards it.");
+inline const QString startWithoutPushing = QStringLiteral("Start Without Pushing");
+inline const QString startedWithoutPushing = QStringLiteral("Started a new workout without pushing the finished one");
 
 inline const QString quitDuringWorkout = QStringLiteral("Quit during a workout without pushing it");
 inline const QString quitWithFinishedWorkout = QStringLiteral("Quit without pushing the finished workout");

@@ -25,4 +25,10 @@ std::optional<QString> removeFile(const QString& path) {
     return std::nullopt;
 }
 
+std::optional<QString> moveToTrash(const QString& path) {
+    QFile file(path);
+    if (!file.moveToTrash()) return file.errorString();
+    return std::nullopt;
+}
+
 }  // namespace FileOps

@@ -13,4 +13,7 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
 // Removes the file at `path`; a missing file is no error. Answers the error text on failure.
 std::optional<QString> removeFile(const QString& path);
 
+// Moves the file at `path` to the user's Trash; answers the error text on failure.
+std::optional<QString> moveToTrash(const QString& path);
+
 }  // namespace FileOps

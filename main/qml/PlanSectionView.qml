@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Pedalwick
+
+// The plan part of the workout and stop popovers: the heading with the FTP field, the built-in FTP tests that
+// fit, the library's plan files with their start, edit and delete keys, "Open…" and the last plan problem.
+Column {
+    id: root
+
+    property PlanSection section: null
+    property string heading
+
+    spacing: 8
+
+    Item {
+        width: root.width
+        height: Math.max(title.implicitHeight, ftpRow.implicitHeight)
+        PopoverHeading {
+            id: title
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.heading
+        }
+        Row {
+            id: ftpRow
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            PopoverHeading {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "FTP"
+            }
+            FtpField {
+                objectName: "ftpField"
+                anchors.verticalCenter: parent.verticalCenter
+                value: root.section?.ftpText ?? ""
+                onCommitted: (text) => root.section?.commitFtp(text)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "W"
+                color: Theme.inkFaint
+                font.family: Theme.fontFamily
+                font.pixelSize: 9
+                font.weight: Font.Black
+            }
+        }
+    }
+
+    Repeater {
+        model: root.section?.builtins ?? null
+        delegate: ChromeButton {
+            required property int index
+            required property string name
+            required property bool fits
+            visible: fits
+            title: name
+            glyph: "▲"
+            tint: Theme.amber
+            onActivated: root.section.startBuiltin(index)
+        }
+    }
+
+    Repeater {
+        model: root.section?.files ?? null
+        delegate: Row {
+            id: fileRow
+            required property string path
+            required property string title
+            required property bool editable
+            required property bool deletable
+            spacing: 6
+            ChromeButton {
+                anchors.verticalCenter: parent.verticalCenter
+                title: fileRow.title
+                glyph: "▦"
+                tint: Theme.amber
+                onActivated: root.section.startFile(fileRow.path)
+            }
+            ChromeButton {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: fileRow.editable
+                title: "✎"
+                onActivated: root.section.edit(fileRow.path)
+                ToolTip.visible: editHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Edit in the workout creator"
+                HoverHandler {
+                    id: editHover
+                }
+            }
+            ChromeButton {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: fileRow.deletable
+                title: "✕"
+                onActivated: root.section.askDelete(fileRow.path)
+                ToolTip.visible: deleteHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Delete"
+                HoverHandler {
+                    id: deleteHover
+                }
+            }
+        }
+    }
+
+    PopoverNote {
+        width: root.width
+        visible: !(root.section?.hasFiles ?? false)
+        text: root.section?.emptyText ?? ""
+    }
+
+    ChromeButton {
+        title: "Open…"
+        glyph: "▸"
+        onActivated: openDialog.open()
+    }
+
+    PopoverNote {
+        objectName: "planError"
+        width: root.width
+        visible: text !== ""
+        text: root.section?.error ?? ""
+        color: Theme.hex(0xFF4B4B)
+    }
+
+    FileDialog {
+        id: openDialog
+        title: "Open a plan"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Plan files (*.json *.zwo)", "Plan JSON (*.json)", "Zwift workouts (*.zwo)"]
+        currentFolder: root.section?.folder ?? ""
+        onAccepted: root.section?.openFile(selectedFile)
+    }
+}

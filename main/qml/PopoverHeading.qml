@@ -1,0 +1,11 @@
+import QtQuick
+import Pedalwick
+
+// A heading inside a toolbar popover.
+Text {
+    color: Theme.inkFaint
+    font.family: Theme.fontFamily
+    font.pixelSize: 9
+    font.weight: Font.Black
+    font.letterSpacing: 2
+}

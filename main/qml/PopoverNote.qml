@@ -1,0 +1,14 @@
+import QtQuick
+import Pedalwick
+
+// A note inside a toolbar popover: wraps onto as many lines as it needs, never cut.
+Text {
+    property int size: 9
+
+    color: Theme.inkFaint
+    wrapMode: Text.Wrap
+    font.family: Theme.fontFamily
+    font.pixelSize: size
+    font.weight: Font.ExtraBold
+    font.letterSpacing: 1
+}

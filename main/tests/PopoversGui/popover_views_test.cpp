@@ -1,0 +1,273 @@
+// The popovers' views and the FTP result sheet on the test display, clicked as a user clicks them, without a
+// single QML warning. With PEDALWICK_SHOT_DIR set, each view is also saved there as a PNG to look at.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "Layout/LayoutStore.hpp"
+#include "PlanLibrary/PlanLibrary.hpp"
+#include "Popovers/ExtrasPopover.hpp"
+#include "Popovers/PlanSection.hpp"
+#include "Popovers/RemovedPopover.hpp"
+#include "Popovers/StopPopover.hpp"
+#include "Popovers/WorkoutPopover.hpp"
+#include "Popovers/popover_fakes.hpp"
+#include "Support/Settings.hpp"
+#include "Window/QmlModule.hpp"
+#include "Window/qml_warnings.hpp"
+#include "Workout/FtpResultSheet.hpp"
+#include "Workout/StartConfirmation.hpp"
+
+namespace {
+
+const QByteArray ridePlan =
+    R"({"version": 1, "sport": "bike", "erg": true, "steps": [{"seconds": 60, "watts": 150}]})";
+const QByteArray runPlan = R"({"version": 1, "sport": "run", "steps": [{"seconds": 60, "pace": "10:00"}]})";
+
+struct PopoverViewTest : ::testing::Test {
+    QTemporaryDir dir;
+    Settings settings{dir.filePath(QStringLiteral("settings.conf"))};
+    LayoutStore layout{settings};
+    FakeControls controls;
+    FakeExtras extras;
+    StartConfirmation confirmation{controls, nullptr};
+    PlanSection section{{controls, confirmation, settings, [this] { return dir.filePath(QStringLiteral("workouts")); },
+                         [](const QString&) -> std::optional<QString> { return std::nullopt; }}};
+    WorkoutPopover workout{controls, confirmation, section};
+    StopPopover stop{controls, section};
+    RemovedPopover removed{layout};
+    ExtrasPopover extrasPopover{extras};
+    FtpResultSheet ftpSheet;
+    QQmlEngine engine;
+    std::unique_ptr<QmlWarnings> warnings;
+    std::unique_ptr<QQuickWindow> window;
+
+    void SetUp() override {
+        prepareQmlEngine(engine);
+        warnings = std::make_unique<QmlWarnings>(engine);
+        QDir(dir.path()).mkdir(QStringLiteral("workouts"));
+        writePlan(QStringLiteral("Over-unders.json"), ridePlan);
+        writePlan(QStringLiteral("Sweet Spot.zwo"), "<workout_file/>");
+        writePlan(QStringLiteral("Tempo run.json"), runPlan);
+    }
+    void TearDown() override {
+        window.reset();
+        QTest::qWait(10);
+        EXPECT_EQ(warnings->all(), QStringList());
+    }
+
+    void writePlan(const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QStringLiteral("workouts/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // The view (a type name, or a declaration whose object is named "view") on the popover's own background,
+    // with `model` set on its property `property`.
+    void show(const QByteArray& view, const char* property, QObject* model, int width = 300, int height = 600) {
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Pedalwick\nWindow { width: " + QByteArray::number(width) +
+                              "; height: " + QByteArray::number(height) +
+                              "; visible: true; color: Theme.voidColor\n" +
+                              (view.contains('{') ? view : view + " { objectName: \"view\" }") + "\n}",
+                          QUrl(QStringLiteral("qrc:/Pedalwick/test.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        findItem(window->contentItem(), [](QQuickItem* i) { return i->objectName() == QStringLiteral("view"); })
+            ->setProperty(property, QVariant::fromValue(model));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(30);
+    }
+
+    void shoot(const QString& name) {
+        const QByteArray folder = qgetenv("PEDALWICK_SHOT_DIR");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        EXPECT_TRUE(window->grabWindow().save(QString::fromLocal8Bit(folder) + u'/' + name + QStringLiteral(".png")));
+    }
+
+    template <typename Match>
+    static QQuickItem* findItem(QQuickItem* root, Match match) {
+        if (match(root)) return root;
+        for (QQuickItem* child : root->childItems()) {
+            if (QQuickItem* found = findItem(child, match)) return found;
+        }
+        return nullptr;
+    }
+    static bool shownOnScreen(QQuickItem* item) {
+        for (QQuickItem* i = item; i; i = i->parentItem()) {
+            if (!i->isVisible()) return false;
+        }
+        return true;
+    }
+    // The visible key whose title is `title`.
+    QQuickItem* key(const QString& title) {
+        return findItem(window->contentItem(), [&](QQuickItem* i) {
+            return i->property("hint").isValid() && i->property("title").toString() == title && shownOnScreen(i);
+        });
+    }
+    QStringList visibleKeys() {
+        QStringList titles;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* i) {
+            if (!i->isVisible()) return;
+            if (i->property("hint").isValid()) titles << i->property("title").toString();
+            for (QQuickItem* child : i->childItems()) walk(child);
+        };
+        walk(window->contentItem());
+        return titles;
+    }
+    void click(const QString& title) {
+        QQuickItem* target = key(title);
+        ASSERT_TRUE(target) << title.toStdString() << " among " << visibleKeys().join(u'|').toStdString();
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        QTest::qWait(20);
+    }
+    QString text(const char* objectName) {
+        QQuickItem* item = findItem(window->contentItem(), [&](QQuickItem* i) {
+            return i->objectName() == QString::fromLatin1(objectName);
+        });
+        EXPECT_TRUE(item) << objectName;
+        return item && shownOnScreen(item) ? item->property("text").toString() : QString();
+    }
+};
+
+TEST_F(PopoverViewTest, TheWorkoutPopoverListsAndStarts) {
+    settings.set(PlanLibrary::ftpKey, qint64(250));
+    workout.open();
+    show("WorkoutPopoverView", "model", &workout);
+    shoot(QStringLiteral("workout-popover"));
+    EXPECT_EQ(visibleKeys(), (QStringList{"Run", "Ride", "Mock swim", "FTP ramp test", "FTP 20-minute test",
+                                          "Over-unders", "✎", "✕", "Sweet Spot", "✕", "Tempo run", "✎", "✕",
+                                          "Open…", "Create…"}));
+    click(QStringLiteral("Ride"));
+    EXPECT_EQ(controls.calls, QStringList{QStringLiteral("start 1")});
+    EXPECT_FALSE(workout.shown());
+}
+
+TEST_F(PopoverViewTest, TheFtpFieldStoresWhatIsTyped) {
+    workout.open();
+    show("WorkoutPopoverView", "model", &workout);
+    QQuickItem* input = findItem(window->contentItem(), [](QQuickItem* i) { return i->objectName() == "ftpInput"; });
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->property("text").toString(), QString());
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, input->mapToScene(QPointF(20, 5)).toPoint());
+    for (char c : {'2', '5', 'x', '0'}) QTest::keyClick(window.get(), c);  // the letter is refused
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(settings.value(PlanLibrary::ftpKey), 250);
+    settings.set(PlanLibrary::ftpKey, qint64(231));
+    EXPECT_EQ(input->property("text").toString(), QStringLiteral("231"));
+}
+
+TEST_F(PopoverViewTest, TheStopPopoverDuringARideWithAPlan) {
+    controls.startWorkout(BuiltinPlansModel::plans()[0]);
+    stop.open();
+    show("StopPopoverView", "model", &stop);
+    click(QStringLiteral("Tempo run"));
+    EXPECT_EQ(text("planError"), QStringLiteral("THAT PLAN IS FOR A RUN"));
+    shoot(QStringLiteral("stop-popover"));
+    EXPECT_EQ(visibleKeys(), (QStringList{"Finish workout", "End plan · Free ride", "FTP ramp test",
+                                          "FTP 20-minute test", "Over-unders", "Sweet Spot", "Tempo run", "Open…"}));
+    click(QStringLiteral("End plan · Free ride"));
+    EXPECT_EQ(controls.calls.last(), QStringLiteral("end plan"));
+    stop.open();
+    QTest::qWait(20);
+    EXPECT_FALSE(key(QStringLiteral("End plan · Free ride")));
+}
+
+TEST_F(PopoverViewTest, TheStopPopoverDuringAMockSwimOnlyFinishes) {
+    controls.startWorkout(recording::WorkoutMode::MockSwim);
+    stop.open();
+    show("StopPopoverView", "model", &stop);
+    shoot(QStringLiteral("stop-popover-swim"));
+    EXPECT_EQ(visibleKeys(), QStringList{QStringLiteral("Finish workout")});
+    click(QStringLiteral("Finish workout"));
+    EXPECT_EQ(controls.calls.last(), QStringLiteral("stop"));
+}
+
+TEST_F(PopoverViewTest, TheRemovedPopoverBringsPanelsBack) {
+    for (PanelID id : {PanelID::power, PanelID::heartRate, PanelID::ftp}) layout.remove(id);
+    removed.open();
+    show("RemovedPopoverView", "model", &removed, 260, 360);
+    shoot(QStringLiteral("removed-popover"));
+    EXPECT_EQ(visibleKeys(), (QStringList{"Power", "Heart rate", "FTP", "Bring all back"}));
+    click(QStringLiteral("Heart rate"));
+    EXPECT_EQ(layout.removed(), (std::set<PanelID>{PanelID::power, PanelID::ftp}));
+    click(QStringLiteral("Bring all back"));
+    EXPECT_TRUE(layout.removed().empty());
+    EXPECT_FALSE(removed.shown());
+}
+
+TEST_F(PopoverViewTest, TheExtrasPopoverSwitchesPanels) {
+    extras.visible = {ExtraPanelID::countdown};
+    extrasPopover.open();
+    show("ExtrasPopoverView", "model", &extrasPopover, 260, 360);
+    shoot(QStringLiteral("extras-popover"));
+    EXPECT_EQ(visibleKeys(), (QStringList{"Whiteboard", "Countdown · On", "Web Page", "Stopwatch", "Landscape"}));
+    click(QStringLiteral("Whiteboard"));
+    EXPECT_TRUE(key(QStringLiteral("Whiteboard · On")));
+    EXPECT_TRUE(extrasPopover.shown());
+}
+
+TEST_F(PopoverViewTest, TheFtpSheetAnnouncesTheResult) {
+    ftpSheet.setEstimate(recording::FtpEstimate{plan::FtpTest::Ramp, 240, 319.6, 60, 0.75});
+    QSignalSpy stops(&ftpSheet, &FtpResultSheet::stopRequested);
+    QSignalSpy keeps(&ftpSheet, &FtpResultSheet::keepRidingRequested);
+    show("FtpResultView", "sheet", &ftpSheet, 460, 340);
+    shoot(QStringLiteral("ftp-result-sheet"));
+    EXPECT_EQ(text("ftpWatts"), QStringLiteral("240"));
+    click(QStringLiteral("Keep riding"));
+    click(QStringLiteral("Stop workout"));
+    EXPECT_EQ(keeps.count(), 1);
+    EXPECT_EQ(stops.count(), 1);
+}
+
+TEST_F(PopoverViewTest, StartingOverAFinishedWorkoutAsksFirst) {
+    controls.pending = QStringLiteral("w-0");
+    workout.open();
+    show(R"(Item {
+            objectName: "view"
+            anchors.fill: parent
+            property alias model: popover.model
+            property StartConfirmation confirmation: null
+            WorkoutPopoverView { id: popover }
+            ChoiceAlert {
+                anchors.fill: parent
+                shown: parent.confirmation?.asking ?? false
+                message: parent.confirmation?.message ?? ""
+                informativeText: parent.confirmation?.informativeText ?? ""
+                choices: [{title: parent.confirmation?.firstButton ?? "", tint: Theme.lime},
+                          {title: parent.confirmation?.secondButton ?? "", tint: Theme.magenta},
+                          {title: parent.confirmation?.thirdButton ?? "", tint: Theme.ink}]
+                onChosen: (index) => parent.confirmation.choose(index)
+            }
+        })",
+         "model", &workout, 640, 560);
+    findItem(window->contentItem(), [](QQuickItem* i) { return i->objectName() == "view"; })
+        ->setProperty("confirmation", QVariant::fromValue(&confirmation));
+    click(QStringLiteral("Run"));
+    EXPECT_TRUE(confirmation.asking());
+    QTest::qWait(20);
+    shoot(QStringLiteral("start-question"));
+    EXPECT_TRUE(controls.calls.isEmpty());
+    QQuickItem* startKey = findItem(window->contentItem(), [](QQuickItem* i) {
+        return i->property("title").toString() == QStringLiteral("Start Without Pushing") && shownOnScreen(i);
+    });
+    ASSERT_TRUE(startKey);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      startKey->mapToScene(QPointF(startKey->width() / 2, startKey->height() / 2)).toPoint());
+    EXPECT_EQ(controls.calls, QStringList{QStringLiteral("start 0")});
+}
+
+}  // namespace

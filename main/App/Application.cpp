@@ -67,7 +67,7 @@ int runApplication(int argc, char* argv[]) {
 
     NoWorkouts workouts;
     UsageWindowServices services(usage);
-    ContentView view({mainScheduler(), Settings::standard(), log, quit, services, workouts});
+    ContentView view({mainScheduler(), Settings::standard(), log, quit, services, workouts, nullptr, nullptr, &sensors});
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,

@@ -1,22 +1,36 @@
 #include "Window/ContentView.hpp"
 
+#include "Chrome/PanelCanvas.hpp"
+#include "Chrome/ToolbarPlace.hpp"
+#include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
+#include "Panels/PanelsModel.hpp"
+#include "SensorStore/DeviceFilter.hpp"
+#include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
+#include "Window/PanelFeed.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowServices.hpp"
 
 namespace {
 const SettingKey<qint64> onboardedKey{QStringLiteral("onboardingVersion"), 0};
+const SettingKey<bool> showAllKey{DeviceFilter::showAllKey, false};
 }
 
 ContentView::ContentView(Dependencies dependencies, QObject* parent)
     : QObject(parent),
       deps_(dependencies),
       layout_(std::make_unique<LayoutStore>(deps_.settings)),
+      panels_(std::make_unique<PanelsModel>()),
+      canvas_(std::make_unique<PanelCanvas>(*layout_, *panels_)),
+      toolbarPlace_(std::make_unique<ToolbarPlace>(*layout_)),
+      extras_(std::make_unique<ExtrasStore>(deps_.settings)),
       confirmation_(deps_.workout, deps_.account, this),
       logExport_(deps_.log, this) {
     connect(&confirmation_, &QuitConfirmation::pushRequested, this, &ContentView::openPushWhenPending);
     deps_.settings.watch(onboardedKey.name, this, [this] { emit onboardingVisibleChanged(); });
+    deps_.settings.watch(showAllKey.name, this, [this] { emit showAllDevicesChanged(); });
+    if (deps_.sensors) feed_ = std::make_unique<PanelFeed>(*deps_.sensors, deps_.settings, *panels_);
 }
 
 ContentView::~ContentView() {
@@ -24,10 +38,28 @@ ContentView::~ContentView() {
 }
 
 QObject* ContentView::layoutObject() { return layout_.get(); }
+QObject* ContentView::panelsObject() { return panels_.get(); }
+QObject* ContentView::canvasObject() { return canvas_.get(); }
+QObject* ContentView::toolbarPlaceObject() { return toolbarPlace_.get(); }
+QObject* ContentView::extrasObject() { return extras_.get(); }
+QObject* ContentView::sensorsObject() { return deps_.sensors; }
+
+void ContentView::setShowDevices(bool shown) {
+    if (shown == showDevices_) return;
+    showDevices_ = shown;
+    emit showDevicesChanged();
+}
+
+bool ContentView::showAllDevices() const { return deps_.settings.value(showAllKey); }
+
+void ContentView::setShowAllDevices(bool on) {
+    if (on != showAllDevices()) deps_.settings.set(showAllKey.name, on);
+}
 
 void ContentView::setTransparent(bool on) {
     if (on == transparent_) return;
     transparent_ = on;
+    canvas_->setOverlay(on);
     emit transparentChanged();
     deps_.services.overlayChanged(on);
 }

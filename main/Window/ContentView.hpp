@@ -11,10 +11,16 @@
 #include "Window/QuitConfirmation.hpp"
 #include "Window/QuitSeams.hpp"
 
+class ExtrasStore;
 class LayoutStore;
+class PanelCanvas;
+class PanelFeed;
+class PanelsModel;
 class QuitCoordinator;
+class SensorStore;
 class SessionLog;
 class Settings;
+class ToolbarPlace;
 class WindowServices;
 
 // The main window's root: it owns what the window shows for its whole life and holds the window's state —
@@ -32,6 +38,15 @@ class ContentView : public QObject {
     Q_PROPERTY(QuitConfirmation* quitConfirmation READ quitConfirmation CONSTANT)
     Q_PROPERTY(LogExport* logExport READ logExport CONSTANT)
     Q_PROPERTY(QObject* layout READ layoutObject CONSTANT)
+    // The built-in panels' contents, the canvas's logic, the toolbar's place, the shown extra panels.
+    Q_PROPERTY(QObject* panels READ panelsObject CONSTANT)
+    Q_PROPERTY(QObject* canvas READ canvasObject CONSTANT)
+    Q_PROPERTY(QObject* toolbarPlace READ toolbarPlaceObject CONSTANT)
+    Q_PROPERTY(QObject* extras READ extrasObject CONSTANT)
+    Q_PROPERTY(QObject* sensors READ sensorsObject CONSTANT)
+    // The devices popover is open; the device list shows every named Bluetooth device ("showAllDevices").
+    Q_PROPERTY(bool showDevices READ showDevices WRITE setShowDevices NOTIFY showDevicesChanged)
+    Q_PROPERTY(bool showAllDevices READ showAllDevices WRITE setShowAllDevices NOTIFY showAllDevicesChanged)
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -43,6 +58,8 @@ public:
         WorkoutQuitState& workout;
         QuitTeardown* teardown = nullptr;
         const AccountQuitState* account = nullptr;
+        // The readings the panels show; none in tests of the window alone.
+        SensorStore* sensors = nullptr;
     };
 
     // The setup version whose completion hides the onboarding sheet.
@@ -62,6 +79,15 @@ public:
     // The stores the window owns for its whole life and hands to the panels.
     LayoutStore& layout() { return *layout_; }
     QObject* layoutObject();
+    QObject* panelsObject();
+    QObject* canvasObject();
+    QObject* toolbarPlaceObject();
+    QObject* extrasObject();
+    QObject* sensorsObject();
+    bool showDevices() const { return showDevices_; }
+    void setShowDevices(bool shown);
+    bool showAllDevices() const;
+    void setShowAllDevices(bool on);
 
     // A movable panel, the overlay exit key or an open dialog reports where it lies in window coordinates (top
     // left origin); in overlay mode clicks reach the window only inside these frames.
@@ -83,6 +109,8 @@ signals:
     void panelFramesChanged();
     void showPushChanged();
     void onboardingVisibleChanged();
+    void showDevicesChanged();
+    void showAllDevicesChanged();
     void exportLogRequested();
 
 private:
@@ -90,11 +118,17 @@ private:
 
     Dependencies deps_;
     std::unique_ptr<LayoutStore> layout_;
+    std::unique_ptr<PanelsModel> panels_;
+    std::unique_ptr<PanelCanvas> canvas_;
+    std::unique_ptr<ToolbarPlace> toolbarPlace_;
+    std::unique_ptr<ExtrasStore> extras_;
+    std::unique_ptr<PanelFeed> feed_;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;
     bool transparent_ = false;
     bool showPush_ = false;
+    bool showDevices_ = false;
     bool appeared_ = false;
     ScheduledTask crashCheck_;
 };

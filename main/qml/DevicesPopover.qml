@@ -2,29 +2,30 @@ import QtQuick
 import QtQuick.Controls
 import Pedalwick
 
-// The devices popover's content: the header with the all-devices and Scan keys, the store's status as a
-// coloured pill, the scrolling list of devices (one DeviceRow each) and the hint of the filter in use.
-// `devices` is the store's device list (roles deviceId, name, link, detail); the owner runs the requests.
+// The devices popover's content: the header with the all-devices and Scan keys, the sensor store's status as
+// a coloured pill, the scrolling list of devices (one DeviceRow each) and the hint of the filter in use.
+// `sensors` is the sensor store; the owner keeps the all-devices setting (`showAll`, flipped on
+// `showAllToggled`) and closes the popover on `closeRequested`, which follows every connect.
 Column {
     id: popover
 
-    property string status
-    property var devices: null
-    property int deviceCount: 0
+    property var sensors: null
     property bool showAll: false
+    readonly property string status: sensors ? sensors.status : ""
+    readonly property int deviceCount: sensors ? sensors.peripherals.length : 0
 
-    signal scanRequested()
     signal showAllToggled()
-    signal connectRequested(string id)
-    signal disconnectRequested(string id)
+    signal closeRequested()
 
-    readonly property color statusColor: {
-        const text = status.toLowerCase()
-        if (text.includes("unavailable") || text.includes("failed")) return Theme.hex(0xFF4B4B)
-        if (text.startsWith("connected")) return Theme.lime
-        if (text.includes("connecting") || text.includes("scanning")) return Theme.amber
+    // The colour of a status text: red for trouble, lime once connected, amber while busy, else cyan.
+    function statusColorOf(text) {
+        const lower = text.toLowerCase()
+        if (lower.includes("unavailable") || lower.includes("failed")) return Theme.hex(0xFF4B4B)
+        if (lower.startsWith("connected")) return Theme.lime
+        if (lower.includes("connecting") || lower.includes("scanning")) return Theme.amber
         return Theme.cyan
     }
+    readonly property color statusColor: statusColorOf(status)
 
     width: 460
     padding: 14
@@ -51,14 +52,17 @@ Column {
                 title: popover.showAll ? "All devices · On" : "All devices"
                 glyph: "◇"
                 tint: popover.showAll ? Theme.violet : "transparent"
-                onActivated: popover.showAllToggled()
+                onActivated: {
+                    popover.showAllToggled()
+                    if (popover.sensors) popover.sensors.scan()
+                }
             }
             ChromeButton {
                 objectName: "scanKey"
                 title: "Scan"
                 glyph: "◎"
                 tint: Theme.cyan
-                onActivated: popover.scanRequested()
+                onActivated: if (popover.sensors) popover.sensors.scan()
             }
         }
     }
@@ -129,7 +133,7 @@ Column {
             topMargin: 6
             bottomMargin: 6
             spacing: 4
-            model: popover.devices
+            model: popover.sensors ? popover.sensors.devices : null
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             delegate: DeviceRow {
                 required property var model
@@ -140,8 +144,16 @@ Column {
                 link: model.link
                 // The detail line is shown for this application's own devices only.
                 detail: model.link === 2 ? model.detail : ""
-                onActivated: model.link === 2 ? popover.disconnectRequested(model.deviceId)
-                                              : popover.connectRequested(model.deviceId)
+                // The link the row was built with: this application's device disconnects and the popover
+                // stays; any other connects and the popover closes.
+                onActivated: {
+                    if (model.link === 2) {
+                        popover.sensors.disconnectDevice(model.deviceId)
+                    } else {
+                        popover.sensors.connectDevice(model.deviceId)
+                        popover.closeRequested()
+                    }
+                }
             }
         }
     }

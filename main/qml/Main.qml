@@ -63,6 +63,20 @@ Window {
             objectName: "panelCanvas"
             anchors.fill: parent
             anchors.margins: 18
+            // The movable toolbar, kept 8 points inside the canvas's edge and hidden in overlay mode.
+            MovableToolbar {
+                objectName: "toolbar"
+                anchors.fill: parent
+                anchors.margins: 8
+                z: 10
+                place: window.view.toolbarPlace
+                opacity: window.view.transparent ? 0 : 1
+                enabled: !window.view.transparent
+                DevicesKey {
+                    view: window.view
+                    toolbar: window.view.toolbarPlace
+                }
+            }
         }
         OverlayExitKey {
             id: exitKey

@@ -122,11 +122,17 @@ Item {
         target: null
         enabled: chip.restorable
         dragThreshold: 4
+        property point last
         function location() {
             const space = chip.dragSpace ? chip.dragSpace : chip.parent
-            return chip.mapToItem(space, centroid.position.x, centroid.position.y)
+            return space.mapFromItem(null, centroid.scenePosition.x, centroid.scenePosition.y)
         }
-        onCentroidChanged: if (active) chip.dragMoved(location())
-        onActiveChanged: if (!active) chip.dragFinished(location())
+        onCentroidChanged: {
+            if (!active) return
+            last = location()
+            chip.dragMoved(last)
+        }
+        // Every drag ends in a drop where the pointer was last (Qt 6.4 reports a plain release as cancelled too).
+        onActiveChanged: if (!active) chip.dragFinished(last)
     }
 }

@@ -17,7 +17,9 @@
 
 #include "Chrome/ToolbarPlace.hpp"
 #include "Layout/LayoutStore.hpp"
-#include "SensorStore/DeviceListModel.hpp"
+#include "SensorStore/SensorStore.hpp"
+#include "Simulation/SimCatalog.hpp"
+#include "Simulation/SimulatedCentral.hpp"
 #include "Support/Settings.hpp"
 #include "Window/QmlModule.hpp"
 #include "Window/qml_warnings.hpp"
@@ -45,7 +47,7 @@ struct ViewTest : ::testing::Test {
 
     void show(const QByteArray& content, int width = 1000, int height = 600) {
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Pedalwick\nWindow { width: " + QByteArray::number(width) +
+        component.setData("import QtQuick\nimport Pedalwick\nWindow { id: root; width: " + QByteArray::number(width) +
                               "; height: " + QByteArray::number(height) + "; visible: true; color: Theme.voidColor\n" +
                               content + "\n}",
                           QUrl(QStringLiteral("qrc:/Pedalwick/test.qml")));
@@ -219,61 +221,89 @@ TEST_F(ChipTest, DraggedItReportsWhereItWasDroppedAndOnlyWhileEditing) {
     EXPECT_FALSE(item("removeKey")->isVisible());
 }
 
-// The store's device list model, filled as the store fills it.
-std::unique_ptr<DeviceListModel> deviceModel(std::vector<DeviceListModel::Row> rows) {
-    auto model = std::make_unique<DeviceListModel>();
-    model->update(rows);
-    return model;
-}
-
+// The devices popover over a sensor store on the simulated radio, on virtual time.
 struct PopoverTest : ViewTest {
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    std::unique_ptr<SimulatedCentral> central;
+    std::unique_ptr<SensorStore> store;
+
     void SetUp() override {
         ViewTest::SetUp();
+        central = std::make_unique<SimulatedCentral>(scheduler, clock);
+        simcatalog::addStandardDevices(*central, false);
+        central->setStreaming(false);
+        store = std::make_unique<SensorStore>(*central, settings, clock, scheduler);
         show(R"(
-            property var requests: []
+            property bool showAll: false
+            property int closes: 0
             DevicesPopover {
                 objectName: "popover"
-                status: "Ready"
-                deviceCount: 3
-                onConnectRequested: (id) => requests = requests.concat(["connect " + id])
-                onDisconnectRequested: (id) => requests = requests.concat(["disconnect " + id])
-                onScanRequested: requests = requests.concat(["scan"])
-                onShowAllToggled: { showAll = !showAll; requests = requests.concat(["all"]) }
-            })", 520, 400);
-        item("popover")->setProperty("devices", QVariant::fromValue<QObject*>(model.get()));
-        QTest::qWait(50);
+                showAll: root.showAll
+                onShowAllToggled: root.showAll = !root.showAll
+                onCloseRequested: root.closes++
+            })", 520, 420);
+        item("popover")->setProperty("sensors", QVariant::fromValue<QObject*>(store.get()));
+        settle();
     }
-    std::unique_ptr<DeviceListModel> model = deviceModel({{"hr", "Heart Strap", DeviceLink::Mine, "Polar · H10 · fw 3.1"},
-                                                          {"bike", "Smart Bike", DeviceLink::HeldByOther, "Wahoo"},
-                                                          {"pod", "Foot Pod", DeviceLink::Available, ""}});
-    QStringList requests() { return window->property("requests").toStringList(); }
+    void TearDown() override {
+        window.reset();
+        store.reset();
+        ViewTest::TearDown();
+    }
+    // Virtual time passes; the views catch up.
+    void settle(double seconds = 1.0) {
+        scheduler.advance(seconds);
+        QTest::qWait(30);
+    }
+    void click(QQuickItem* target) {
+        ASSERT_TRUE(target);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(target));
+        QTest::qWait(20);
+    }
     QString text(QQuickItem* parent, const char* name) {
-        auto* found = parent->findChild<QQuickItem*>(QString::fromLatin1(name));
+        QQuickItem* found = parent ? findItem(parent, QString::fromLatin1(name)) : nullptr;
         return found ? found->property("text").toString() : QStringLiteral("<none>");
     }
+    QQuickItem* row(const DeviceId& id) { return findItem(window->contentItem(), QStringLiteral("device:") + id); }
+    int closes() { return window->property("closes").toInt(); }
 };
 
-TEST_F(PopoverTest, RowsConnectAndDisconnectTheirDevices) {
-    QTest::qWait(50);
-    QQuickItem* mine = item("device:hr");
-    QQuickItem* other = item("device:bike");
-    QQuickItem* free = item("device:pod");
-    ASSERT_TRUE(mine && other && free);
-    EXPECT_EQ(text(mine, "label"), QStringLiteral("[ DISCONNECT ]"));
-    EXPECT_EQ(text(mine, "detail"), QStringLiteral("POLAR · H10 · FW 3.1"));
-    EXPECT_EQ(text(other, "label"), QStringLiteral("[ IN USE · CONNECT ]"));
-    EXPECT_EQ(text(other, "detail"), QString()) << "only this application's devices show details";
-    EXPECT_EQ(text(free, "glyph"), QStringLiteral("·"));
+TEST_F(PopoverTest, AFreeDeviceConnectsAndClosesTheOwnDeviceDisconnectsAndStays) {
+    click(item("scanKey"));
+    EXPECT_EQ(text(item("popover"), "statusText"), store->status().toUpper());
+    settle();
+    ASSERT_TRUE(row(simcatalog::heartStrap()));
+    EXPECT_EQ(text(row(simcatalog::heartStrap()), "label"), QStringLiteral("[ CONNECT ]"));
+    EXPECT_EQ(text(row(simcatalog::heldStrap()), "label"), QStringLiteral("[ IN USE · CONNECT ]"));
+    EXPECT_EQ(text(row(simcatalog::heartStrap()), "name"), QStringLiteral("HRM-PRO 41C2"));
 
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(free));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(mine));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item("scanKey")));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item("allDevicesKey")));
-    QTest::qWait(20);
-    EXPECT_EQ(requests(), (QStringList{"connect pod", "disconnect hr", "scan", "all"}));
+    click(row(simcatalog::heartStrap()));
+    EXPECT_EQ(closes(), 1) << "a connect closes the popover";
+    EXPECT_TRUE(store->connectedIDs().contains(simcatalog::heartStrap()));
+    settle(3);
+    QQuickItem* mine = row(simcatalog::heartStrap());
+    EXPECT_EQ(text(mine, "label"), QStringLiteral("[ DISCONNECT ]"));
+    EXPECT_EQ(text(mine, "glyph"), QStringLiteral("◆"));
+    EXPECT_EQ(text(mine, "detail"), store->deviceDetailText(simcatalog::heartStrap()).toUpper());
+    EXPECT_LT(mine->y(), row(simcatalog::heldStrap())->y()) << "this application's devices come first";
+    EXPECT_TRUE(text(item("popover"), "statusText").startsWith(QStringLiteral("CONNECTED: ")));
+
+    click(mine);
+    settle();
+    EXPECT_FALSE(store->connectedIDs().contains(simcatalog::heartStrap()));
+    EXPECT_EQ(text(row(simcatalog::heartStrap()), "label"), QStringLiteral("[ CONNECT ]"));
+    EXPECT_EQ(closes(), 1) << "a disconnect leaves the popover open";
+}
+
+TEST_F(PopoverTest, AllDevicesFlipsTheFilterAndScansAgain) {
+    EXPECT_FALSE(row(simcatalog::keyboard())) << "no fitness device";
+    EXPECT_TRUE(text(item("popover"), "hintLine").startsWith(QStringLiteral("SHOWING FITNESS EQUIPMENT")));
+    click(item("allDevicesKey"));
+    EXPECT_TRUE(window->property("showAll").toBool());
+    EXPECT_EQ(text(item("allDevicesKey"), "title"), QStringLiteral("ALL DEVICES · ON"));
     EXPECT_TRUE(text(item("popover"), "hintLine").startsWith(QStringLiteral("SHOWING EVERY NAMED")));
-    EXPECT_EQ(item("allDevicesKey")->findChild<QQuickItem*>("title")->property("text").toString(),
-              QStringLiteral("ALL DEVICES · ON"));
+    EXPECT_EQ(text(item("popover"), "statusText"), store->status().toUpper());
 }
 
 TEST_F(PopoverTest, TheStatusPillTakesItsColourFromTheStatusText) {
@@ -286,10 +316,11 @@ TEST_F(PopoverTest, TheStatusPillTakesItsColourFromTheStatusText) {
     };
     for (const auto& [status, colour] : cases) {
         SCOPED_TRACE(status);
-        popover->setProperty("status", QString::fromUtf8(status));
-        EXPECT_EQ(popover->property("statusColor").value<QColor>(), colour);
+        QVariant result;
+        ASSERT_TRUE(QMetaObject::invokeMethod(popover, "statusColorOf", Q_RETURN_ARG(QVariant, result),
+                                              Q_ARG(QVariant, QString::fromUtf8(status))));
+        EXPECT_EQ(result.value<QColor>(), colour);
     }
-    EXPECT_EQ(text(item("popover"), "statusText"), QStringLiteral("LOST BIKE"));
 }
 
 // The chrome together as a rider sees it; with PEDALWICK_SHOT_DIR set the picture is saved there.
@@ -316,23 +347,8 @@ TEST_F(ViewTest, TheChromeTogetherDrawsWithoutWarnings) {
             MinimizedChip { glyph: "⚡"; tint: Theme.lime; title: "Power"; value: "215"; unit: "" }
         }
         MinimizedChip { x: 700; y: 420; glyph: "⛰"; tint: Theme.cyan; title: "Incline"; value: "2.5"; unit: "%"; restorable: true }
-        Rectangle {
-            x: 120; y: 90; width: devices.width; height: devices.height; color: Theme.voidColor
-            DevicesPopover {
-                id: devices
-                objectName: "popover"
-                status: "Connected: Smart Bike"
-                deviceCount: 5
-            }
-        }
         Wordmark { x: 700; y: 520; size: 21 }
     )", 1280, 800);
-    const auto model = deviceModel({{"hr", "Heart Strap 2", DeviceLink::Mine, "Polar · H10 · fw 3.1.1"},
-                                    {"bike", "Smart Bike", DeviceLink::Mine, "Wahoo · KICKR"},
-                                    {"pod", "Stryd", DeviceLink::HeldByOther, ""},
-                                    {"a", "Cadence 44", DeviceLink::Available, ""},
-                                    {"b", "Unnamed device", DeviceLink::Available, ""}});
-    item("popover")->setProperty("devices", QVariant::fromValue<QObject*>(model.get()));
     QTest::qWait(200);
     const QImage shot = window->grabWindow();
     EXPECT_FALSE(shot.isNull());

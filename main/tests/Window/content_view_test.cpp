@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 
 #include "Layout/LayoutStore.hpp"
+#include "Panels/PanelsModel.hpp"
 #include "window_harness.hpp"
 
 namespace {
@@ -17,6 +18,23 @@ TEST(Ownership, TheWindowMakesItsStoresOverItsSettings) {
     h.view->layout().remove(PanelID::power);
     EXPECT_TRUE(h.settings.contains(LayoutStore::removedKey));
     EXPECT_EQ(h.view->layoutObject(), &h.view->layout());
+}
+
+TEST(Ownership, ThePanelsFollowTheSensorStoreAndTheDeviceFilterIsASetting) {
+    WindowHarness h(true, WindowHarness::Radio::simulated);
+    auto& panels = *qobject_cast<PanelsModel*>(h.view->panelsObject());
+    EXPECT_FALSE(panels.content(PanelID::heartRate));
+    h.ride({simcatalog::heartStrap()});
+    ASSERT_TRUE(panels.content(PanelID::heartRate));
+    EXPECT_EQ(panels.content(PanelID::heartRate)->value, QString::number(static_cast<int>(
+                                                             std::lround(h.sensors->snapshot().heartRateBPM))));
+
+    QSignalSpy changed(h.view.get(), &ContentView::showAllDevicesChanged);
+    EXPECT_FALSE(h.view->showAllDevices());
+    h.view->setShowAllDevices(true);
+    EXPECT_TRUE(h.settings.value(SettingKey<bool>{QStringLiteral("showAllDevices"), false}));
+    EXPECT_TRUE(h.view->showAllDevices());
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST(FirstAppearance, HandsOverTheQuitHookThenStartsTheLaunchWork) {

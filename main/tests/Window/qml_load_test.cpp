@@ -3,6 +3,7 @@
 
 #include "support/qt_printers.hpp"
 
+#include <QColor>
 #include <QDirIterator>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -37,6 +38,16 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
     if (file == QStringLiteral("Main.qml")) return {{"view", viewValue}, {"help", helpValue}};
     if (file == QStringLiteral("HelpMenuBar.qml")) return {{"help", helpValue}};
     if (file == QStringLiteral("QuitAlert.qml")) return {{"view", viewValue}};
+    if (file == QStringLiteral("CanvasView.qml")) return {{"view", viewValue}};
+    if (file == QStringLiteral("DevicesKey.qml"))
+        return {{"view", viewValue}, {"toolbar", QVariant::fromValue(harness.view->toolbarPlaceObject())}};
+    if (file == QStringLiteral("PanelFramesReport.qml"))
+        return {{"view", viewValue}, {"source", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};
+    if (file == QStringLiteral("CanvasChip.qml")) {
+        const QVariantMap entry{{"panelId", "power"}, {"glyph", "⚡"}, {"tint", QColor(Qt::green)}, {"title", "Power"},
+                                {"value", "200"}, {"unit", "W"}};
+        return {{"canvas", QVariant::fromValue(harness.view->canvasObject())}, {"entry", entry}};
+    }
     if (file == QStringLiteral("FrameReport.qml"))
         return {{"view", viewValue}, {"target", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};
     return {};

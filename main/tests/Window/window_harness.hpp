@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "SensorStore/SensorStore.hpp"
 #include "SessionLog/SessionLog.hpp"
+#include "Simulation/SimCatalog.hpp"
+#include "Simulation/SimulatedCentral.hpp"
 #include "Support/Clock.hpp"
 #include "Support/Scheduler.hpp"
 #include "Support/Settings.hpp"
@@ -40,14 +43,30 @@ struct WindowHarness {
     FakeWorkout workout;
     FakeTeardown teardown;
     FakeAccount account;
+    // The simulated devices and the sensor store, when the window shows readings.
+    std::unique_ptr<SimulatedCentral> central;
+    std::unique_ptr<SensorStore> sensors;
     std::unique_ptr<ContentView> view;
     std::vector<QUrl> opened;
     HelpMenu help{settings, services, [this](const QUrl& url) { opened.push_back(url); }};
 
-    explicit WindowHarness(bool onboarded = true) {
+    enum class Radio { none, simulated };
+
+    explicit WindowHarness(bool onboarded = true, Radio radio = Radio::none) {
         log.start();
         if (onboarded) settings.set(QStringLiteral("onboardingVersion"), 1);
-        view = std::make_unique<ContentView>(
-            ContentView::Dependencies{scheduler, settings, log, quit, services, workout, &teardown, &account});
+        if (radio == Radio::simulated) {
+            central = std::make_unique<SimulatedCentral>(scheduler, clock);
+            simcatalog::addStandardDevices(*central);
+            sensors = std::make_unique<SensorStore>(*central, settings, clock, scheduler);
+        }
+        view = std::make_unique<ContentView>(ContentView::Dependencies{scheduler, settings, log, quit, services, workout,
+                                                                       &teardown, &account, sensors.get()});
+    }
+    // Connects the devices and lets them stream for a while on virtual time.
+    void ride(std::initializer_list<DeviceId> devices, double seconds = 20) {
+        scheduler.advance(1);
+        for (const DeviceId& id : devices) sensors->connectDevice(id);
+        scheduler.advance(seconds);
     }
 };

@@ -1,0 +1,40 @@
+#include "Window/PanelFeed.hpp"
+
+#include "Panels/PanelsModel.hpp"
+#include "SensorStore/SensorStore.hpp"
+#include "Support/Settings.hpp"
+
+const QString PanelFeed::distanceUnitKey = QStringLiteral("distanceUnitKm");
+
+PanelFeed::PanelFeed(SensorStore& sensors, Settings& settings, PanelsModel& panels, QObject* parent)
+    : QObject(parent), sensors_(sensors), settings_(settings), panels_(panels) {
+    for (auto signal : {&SensorStore::snapshotChanged, &SensorStore::ergAvailableChanged, &SensorStore::ergEngagedChanged,
+                        &SensorStore::ergTargetWattsChanged, &SensorStore::ergOffsetWattsChanged,
+                        &SensorStore::stepSoundChanged}) {
+        connect(&sensors_, signal, this, &PanelFeed::update);
+    }
+    settings_.watch(distanceUnitKey, this, [this] { update(); });
+    update();
+}
+
+void PanelFeed::update() {
+    ErgReadout erg;
+    erg.available = sensors_.ergAvailable();
+    erg.engaged = sensors_.ergEngaged();
+    erg.targetWatts = sensors_.ergTargetWatts();
+    erg.offset = sensors_.ergOffsetWatts();
+    DistanceUnits units;
+    units.km = settings_.value(SettingKey<bool>{distanceUnitKey, false});
+    units.setKm = [this](bool km) { settings_.set(distanceUnitKey, km); };
+    StepSound sound;
+    sound.on = sensors_.stepSound();
+    sound.toggle = [this] { sensors_.setStepSound(!sensors_.stepSound()); };
+    ClockPeek peek;
+    peek.held = peekHeld_;
+    peek.hold = [this](bool held) {
+        if (held == peekHeld_) return;
+        peekHeld_ = held;
+        update();
+    };
+    panels_.update(sensors_.snapshot(), erg, units, sound, peek);
+}

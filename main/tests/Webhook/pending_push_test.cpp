@@ -4,7 +4,7 @@
 #include <QNetworkAccessManager>
 
 #include "Workout/PendingPush.hpp"
-#include "http_peer.hpp"
+#include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
 #include "support/qt_printers.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "Results/WorkoutPushClient.hpp"
-#include "http_peer.hpp"
+#include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
 #include "support/qt_printers.hpp"
 

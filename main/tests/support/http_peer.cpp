@@ -1,4 +1,4 @@
-#include "http_peer.hpp"
+#include "support/http_peer.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -40,13 +40,15 @@ QVariantList SensorSnapshot::planStepsValue() const {
     return out;
 }
 
-QVariant SensorSnapshot::ftpResultValue() const {
-    if (!ftpResult) return {};
+QVariant SensorSnapshot::ftpResultValue() const { return ftpEstimateValue(ftpResult); }
+
+QVariant ftpEstimateValue(const std::optional<recording::FtpEstimate>& estimate) {
+    if (!estimate) return {};
     return QVariantMap{
-        {QStringLiteral("test"), ftpResult->test == plan::FtpTest::Ramp ? QStringLiteral("Ramp") : QStringLiteral("TwentyMinute")},
-        {QStringLiteral("ftpWatts"), ftpResult->ftp_watts},
-        {QStringLiteral("bestWatts"), ftpResult->best_watts},
-        {QStringLiteral("windowSeconds"), ftpResult->window_seconds},
-        {QStringLiteral("factor"), ftpResult->factor},
+        {QStringLiteral("test"), estimate->test == plan::FtpTest::Ramp ? QStringLiteral("Ramp") : QStringLiteral("TwentyMinute")},
+        {QStringLiteral("ftpWatts"), estimate->ftp_watts},
+        {QStringLiteral("bestWatts"), estimate->best_watts},
+        {QStringLiteral("windowSeconds"), estimate->window_seconds},
+        {QStringLiteral("factor"), estimate->factor},
     };
 }

@@ -109,4 +109,7 @@ public:
     QVariant ftpResultValue() const;
 };
 
+// An FTP estimate as QML reads it: test ("Ramp" or "TwentyMinute"), ftpWatts, bestWatts, windowSeconds, factor.
+QVariant ftpEstimateValue(const std::optional<recording::FtpEstimate>& estimate);
+
 Q_DECLARE_METATYPE(SensorSnapshot)

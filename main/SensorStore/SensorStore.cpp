@@ -10,10 +10,13 @@
 #include "SensorStore/RadioText.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
+#include "Workout/ErgControl.hpp"
+#include "Workout/PendingPush.hpp"
 #include "distance/distance_tracker.hpp"
 #include "equipment/device_report.hpp"
 #include "equipment/equipment_log.hpp"
 #include "gearing/virtual_gears.hpp"
+#include "landscape/landscape_travel.hpp"
 #include "links/link_supervisor.hpp"
 #include "smoothing/power_smoother.hpp"
 
@@ -29,7 +32,7 @@ constexpr double kHeartRateExpirySeconds = 3.0;
 }  // namespace
 
 SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& clock, Scheduler& scheduler,
-                         QObject* parent)
+                         WorkoutServices services, QObject* parent)
     : QObject(parent),
       central_(central),
       settings_(settings),
@@ -38,10 +41,14 @@ SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& c
       gear_(gearing::virtual_gear_default()),
       stepSound_(settings.value(SettingKey<bool>{stepSoundKey, true})),
       shareEquipmentReports_(settings.value(SettingKey<bool>{shareEquipmentReportsKey, false})),
+      planErg_(plan::PlanErgDriver::create()),
       powerSmoother_(smoothing::PowerSmoother::create()),
       equipment_(equipment::EquipmentLog::create()),
       links_(links::LinkSupervisor::create()),
-      distance_(distance::DistanceTracker::create()) {
+      distance_(distance::DistanceTracker::create()),
+      landscape_(landscape::LandscapeTravel::create()),
+      services_(std::move(services)),
+      pending_(std::make_unique<PendingPush>()) {
     for (const QString& id : settings.value(SettingKey<QStringList>{rememberedDevicesKey, {}})) remembered_.insert(id);
 
     // Every radio callback arrives on the main thread; each hands its work to a main-thread task (the
@@ -78,11 +85,20 @@ SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& c
             [this](const DeviceId& id, const BleUuid& service, const QList<BleCharacteristic>& characteristics,
                    const std::optional<BleError>&) { characteristicsDiscovered(id, service, characteristics); });
     connect(&central_, &BleCentral::valueUpdated, this, &SensorStore::valueUpdated);
-    connect(&central_, &BleCentral::writeCompleted, this, [](const GattRef& ref, const std::optional<BleError>& error) {
-        if (error && ref.characteristic == BLEUUID::fitnessMachineControlPoint) {
-            appWarn("erg", QStringLiteral("Control point write failed: %1").arg(radioText(error->description)));
-        }
-    });
+    connect(&central_, &BleCentral::writeCompleted, this, &SensorStore::controlWriteCompleted);
+
+    ErgControl::Hooks ergHooks;
+    ergHooks.write = [this](const QByteArray& bytes) { writeControlPoint(bytes); };
+    ergHooks.now = [this] { return now(); };
+    ergHooks.workoutRunning = [this] { return snapshot_.workoutActive; };
+    ergHooks.targetWritten = [this] {
+        if (services_.ergWritten) services_.ergWritten();
+    };
+    erg_ = std::make_unique<ErgControl>(std::move(ergHooks), equipment_);
+    ergShown_ = {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()};
+    connect(erg_.get(), &ErgControl::changed, this, &SensorStore::ergChanged);
+    connect(pending_.get(), &PendingPush::pendingChanged, this, &SensorStore::pendingPushChanged);
+    connect(pending_.get(), &PendingPush::statusChanged, this, &SensorStore::pushStatusChanged);
 
     readoutTimer_ = scheduler_.every(kReadoutSeconds, [this] { post([this] { refreshReadouts(); }); });
     installGearKeys();
@@ -108,16 +124,6 @@ void SensorStore::refreshReadouts() {
     }
 }
 
-template <typename T>
-void SensorStore::setSnapshotField(T SensorSnapshot::*field, T value) {
-    if (snapshot_.*field == value) return;
-    snapshot_.*field = std::move(value);
-    emit snapshotChanged();
-}
-
-template void SensorStore::setSnapshotField(double SensorSnapshot::*, double);
-template void SensorStore::setSnapshotField(bool SensorSnapshot::*, bool);
-
 void SensorStore::setStatus(const QString& text) {
     if (text == status_) return;
     status_ = text;
@@ -125,31 +131,34 @@ void SensorStore::setStatus(const QString& text) {
     emit statusChanged();
 }
 
-void SensorStore::setErgStatus(const QString& text) {
-    if (text == ergStatus_) return;
-    ergStatus_ = text;
-    appInfo("erg", text);
-    emit ergStatusChanged();
+bool SensorStore::ergAvailable() const { return erg_->available(); }
+const QString& SensorStore::ergStatus() const { return erg_->status(); }
+bool SensorStore::ergEngaged() const { return erg_->engaged(); }
+int SensorStore::ergTargetWatts() const { return erg_->targetWatts(); }
+const QString& SensorStore::pushStatus() const { return pending_->status(); }
+
+// The ERG control announces one change for everything it holds; each published property announces its own.
+void SensorStore::ergChanged() {
+    const ErgShown was = std::exchange(ergShown_, {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()});
+    if (was.available != ergShown_.available) emit ergAvailableChanged();
+    if (was.engaged != ergShown_.engaged) emit ergEngagedChanged();
+    if (was.status != ergShown_.status) emit ergStatusChanged();
+    if (was.targetWatts != ergShown_.targetWatts) emit ergTargetWattsChanged();
 }
 
-void SensorStore::setPushStatus(const QString& text) {
-    if (text == pushStatus_) return;
-    pushStatus_ = text;
-    if (!text.isEmpty()) appInfo("push", text);
-    emit pushStatusChanged();
+void SensorStore::setErgOffset(int watts) {
+    if (watts == ergOffsetWatts_) return;
+    ergOffsetWatts_ = watts;
+    emit ergOffsetWattsChanged();
 }
 
-void SensorStore::setErgAvailable(bool on) {
-    if (on == ergAvailable_) return;
-    ergAvailable_ = on;
-    emit ergAvailableChanged();
+void SensorStore::setFtpPrompt(std::optional<recording::FtpEstimate> estimate) {
+    if (estimate == ftpPrompt_) return;
+    ftpPrompt_ = std::move(estimate);
+    emit ftpPromptChanged();
 }
 
-void SensorStore::setErgEngaged(bool on) {
-    if (on == ergEngaged_) return;
-    ergEngaged_ = on;
-    emit ergEngagedChanged();
-}
+QVariant SensorStore::ftpPromptValue() const { return ftpEstimateValue(ftpPrompt_); }
 
 void SensorStore::setRideSteer(int steer) {
     if (steer == rideSteer_) return;

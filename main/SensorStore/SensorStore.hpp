@@ -11,17 +11,26 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
+#include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "Bluetooth/BleCentral.hpp"
 #include "SensorStore/DeviceList.hpp"
 #include "SensorStore/DeviceListModel.hpp"
 #include "SensorStore/SensorSnapshot.hpp"
+#include "SensorStore/WorkoutServices.hpp"
+#include "SensorStore/WorkoutSession.hpp"
 #include "Support/Clock.hpp"
 #include "Support/Scheduler.hpp"
+#include "Window/QuitSeams.hpp"
 #include "decode/measurements.hpp"
+#include "plan/erg_driver.hpp"
+#include "recording/ftp_estimate.hpp"
 
+class ErgControl;
+class PendingPush;
 class Settings;
 namespace distance {
 class DistanceTracker;
@@ -30,6 +39,9 @@ namespace equipment {
 class EquipmentLog;
 struct EquipmentVerdict;
 }
+namespace landscape {
+class LandscapeTravel;
+}
 namespace links {
 class LinkSupervisor;
 }
@@ -37,7 +49,7 @@ namespace smoothing {
 class PowerSmoother;
 }
 
-class SensorStore final : public QObject {
+class SensorStore final : public QObject, public WorkoutQuitState, public QuitTeardown {
     Q_OBJECT
     Q_PROPERTY(SensorSnapshot snapshot READ snapshot NOTIFY snapshotChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -56,6 +68,11 @@ class SensorStore final : public QObject {
     Q_PROPERTY(bool shareEquipmentReports READ shareEquipmentReports WRITE setShareEquipmentReports NOTIFY shareEquipmentReportsChanged)
     Q_PROPERTY(int rideSteer READ rideSteer NOTIFY rideSteerChanged)
     Q_PROPERTY(int rideAutopilotPresses READ rideAutopilotPresses NOTIFY rideAutopilotPressesChanged)
+    Q_PROPERTY(bool workoutRunning READ workoutRunning NOTIFY workoutRunningChanged)
+    Q_PROPERTY(bool followingPlan READ followingPlan NOTIFY planChanged)
+    Q_PROPERTY(bool hasPendingPush READ hasPendingPush NOTIFY pendingPushChanged)
+    // The ramp test's result for the result sheet (a map as the snapshot's ftpResult); undefined when none.
+    Q_PROPERTY(QVariant ftpPrompt READ ftpPromptValue NOTIFY ftpPromptChanged)
     // The devices come from the simulated radio (shown beside the device list; the status texts stay as they are).
     Q_PROPERTY(bool simulatedRadio READ simulatedRadio CONSTANT)
     Q_PROPERTY(DeviceListModel* devices READ devices CONSTANT)
@@ -68,7 +85,7 @@ public:
     static const QString rememberedDevicesKey;       // "rememberedDevices"
 
     SensorStore(BleCentral& central, Settings& settings, const Clock& clock, Scheduler& scheduler,
-                QObject* parent = nullptr);
+                WorkoutServices services = WorkoutServices::shared(), QObject* parent = nullptr);
     ~SensorStore() override;
 
     const SensorSnapshot& snapshot() const { return snapshot_; }
@@ -76,18 +93,18 @@ public:
     QList<BlePeripheral> peripherals() const;
     const QSet<DeviceId>& systemConnectedIDs() const { return systemConnectedIDs_; }
     const QSet<DeviceId>& connectedIDs() const { return connectedIDs_; }
-    bool ergAvailable() const { return ergAvailable_; }
-    const QString& ergStatus() const { return ergStatus_; }
-    bool ergEngaged() const { return ergEngaged_; }
+    bool ergAvailable() const;
+    const QString& ergStatus() const;
+    bool ergEngaged() const;
     int gear() const { return gear_; }
     // Virtual gearing applies: a bike trainer's control point is adopted, ERG holds no target, and no workout
     // other than a ride runs.
     bool gearingActive() const;
     // One gear easier (−1) or harder (+1) while gearing is active; the grade of the new gear is written at once.
     Q_INVOKABLE void shiftGear(int delta);
-    int ergTargetWatts() const { return ergTargetWatts_; }
+    int ergTargetWatts() const;
     int ergOffsetWatts() const { return ergOffsetWatts_; }
-    const QString& pushStatus() const { return pushStatus_; }
+    const QString& pushStatus() const;
     bool stepSound() const { return stepSound_; }
     void setStepSound(bool on);
     bool shareEquipmentReports() const { return shareEquipmentReports_; }
@@ -100,6 +117,41 @@ public:
     const std::shared_ptr<equipment::EquipmentLog>& equipment() const { return equipment_; }
     // The time handed to the core.
     double now() const { return clock_.monotonicSeconds(); }
+
+    // The workout session (SensorStoreWorkout.cpp): a run, a ride or a mock swim, free or following a plan.
+    bool workoutRunning() const override { return snapshot_.workoutActive; }
+    void startWorkout(recording::WorkoutMode mode);
+    // QML's start buttons: "Running", "Biking" or "MockSwim".
+    Q_INVOKABLE void startWorkoutNamed(const QString& mode);
+    // Starts a ride for a bike plan and a run for a run plan, or follows the plan in the running workout.
+    void startWorkout(const std::shared_ptr<plan::WorkoutPlan>& plan);
+    // Whether the plan suits the running workout (any plan does when none runs).
+    bool fits(const plan::WorkoutPlan& plan) const;
+    const std::shared_ptr<plan::WorkoutPlan>& plan() const { return session_.plan; }
+    bool followingPlan() const { return session_.plan != nullptr; }
+    // Leaves the plan; the workout goes on.
+    Q_INVOKABLE void endPlan();
+    Q_INVOKABLE void stopWorkout() override;
+    const std::optional<recording::FtpEstimate>& ftpPrompt() const { return ftpPrompt_; }
+    // The result sheet was dismissed.
+    Q_INVOKABLE void clearFtpPrompt() { setFtpPrompt(std::nullopt); }
+
+    // Trainer ERG control (SensorStoreErg.cpp).
+    Q_INVOKABLE void requestErgControl();
+    Q_INVOKABLE void toggleErgEngaged();
+    Q_INVOKABLE void adjustErgTarget(int delta);
+
+    // The finished workout waiting to be pushed (SensorStoreWorkout.cpp).
+    std::shared_ptr<recording::WorkoutRecording> pendingPush() const;
+    bool hasPendingPush() const { return pendingPush() != nullptr; }
+    std::optional<QString> pendingWorkoutId() const override;
+    Q_INVOKABLE void pushPendingWorkout();
+    Q_INVOKABLE void discardPendingPush();
+
+    // Quit (SensorStoreQuit.cpp): stop ERG, wait, release every link.
+    bool needsQuitTeardown() const override { return !connectedIDs_.isEmpty(); }
+    void beginQuitTeardown(std::function<void()> completion) override;
+    void shutdown();
 
     // Rebuilds the device list from the peripherals connected at system level and starts scanning.
     Q_INVOKABLE void scan();
@@ -136,17 +188,26 @@ signals:
     void rideSteerChanged();
     void rideAutopilotPressesChanged();
     void devicesChanged();
+    void workoutRunningChanged();
+    void planChanged();
+    void pendingPushChanged();
+    void ftpPromptChanged();
 
 private:
     // Published values change only through these, which announce (and log) each change.
     void setStatus(const QString& text);
-    void setErgStatus(const QString& text);
-    void setPushStatus(const QString& text);
-    void setErgAvailable(bool on);
-    void setErgEngaged(bool on);
+    void setErgOffset(int watts);
+    void setFtpPrompt(std::optional<recording::FtpEstimate> estimate);
     void setRideSteer(int steer);
     template <typename T>
-    void setSnapshotField(T SensorSnapshot::*field, T value);
+    void setSnapshotField(T SensorSnapshot::*field, T value) {
+        if (snapshot_.*field == value) return;
+        snapshot_.*field = std::move(value);
+        emit snapshotChanged();
+        if constexpr (std::is_same_v<T, bool>) {
+            if (field == &SensorSnapshot::workoutActive) emit workoutRunningChanged();
+        }
+    }
     void setConnected(const DeviceId& id, bool ours);
     void setSystemConnected(QSet<DeviceId> ids);
     void storeRemembered();
@@ -179,7 +240,28 @@ private:
     void characteristicsDiscovered(const DeviceId& id, const BleUuid& service,
                                    const QList<BleCharacteristic>& characteristics);
     void markControlPoint(const GattRef& controlPoint, std::uint8_t properties, const QSet<BleUuid>& machineData);
+    // The one write path to the adopted control point (through the ERG control, which owns the status).
     void send(const QByteArray& bytes);
+    void writeControlPoint(const QByteArray& bytes);
+    void controlWriteCompleted(const GattRef& ref, const std::optional<BleError>& error);
+    // Disconnecting the trainer: its link is cancelled once the ERG Stop is written or after 0.4 s.
+    void cancelAfterStop(const DeviceId& id);
+    void finishCancel(const DeviceId& id);
+
+    // The workout tick and plan following.
+    void tickWorkout();
+    bool engineIsRunning(double at) const;
+    void updateLandscapeTravel(double at);
+    void updatePlan(double at);
+    void applyPlanErgNow();
+    void clearPlanReadout();
+    void setPlan(std::shared_ptr<plan::WorkoutPlan> plan);
+    bool bikeWorkoutRunning() const;
+
+    // ERG decisions.
+    void apply(const plan::ErgAction& action);
+    void releaseErg(const QString& reason);
+    void ergChanged();
 
     // Virtual gearing.
     void installGearKeys();
@@ -206,13 +288,9 @@ private:
     QString status_ = QStringLiteral("Bluetooth starting…");
     QSet<DeviceId> systemConnectedIDs_;
     QSet<DeviceId> connectedIDs_;
-    bool ergAvailable_ = false;
-    QString ergStatus_ = QStringLiteral("Connect a trainer to enable ERG");
-    bool ergEngaged_ = false;
     int gear_;
-    int ergTargetWatts_ = 150;
     int ergOffsetWatts_ = 0;
-    QString pushStatus_;
+    std::optional<recording::FtpEstimate> ftpPrompt_;
     bool stepSound_;
     bool shareEquipmentReports_;
     int rideSteer_ = 0;
@@ -227,8 +305,22 @@ private:
     DeviceListModel deviceModel_;
 
     // Trainer control.
+    std::unique_ptr<ErgControl> erg_;
+    struct ErgShown {
+        bool available = false;
+        bool engaged = false;
+        QString status;
+        int targetWatts = 0;
+    } ergShown_;  // what the ERG properties last announced
     std::optional<GattRef> controlPoint_;
     BleWriteType controlWriteType_ = BleWriteType::WithResponse;  // what the control point's properties allow
+    QHash<DeviceId, int> controlWritesInFlight_;  // written with response, not yet completed
+    struct PendingCancel {
+        int writesLeft = 0;  // completions still owed up to and including the Stop
+        ScheduledTask timeout;
+    };
+    std::map<DeviceId, PendingCancel> pendingCancels_;
+    std::shared_ptr<plan::PlanErgDriver> planErg_;
     std::optional<double> trainerSpeedMps_;
     QSet<DeviceId> rideControllers_;
     QHash<DeviceId, std::uint32_t> ridePressed_;  // per Zwift Ride unit, the buttons of its last change
@@ -246,6 +338,12 @@ private:
     std::shared_ptr<equipment::EquipmentLog> equipment_;
     std::shared_ptr<links::LinkSupervisor> links_;
     std::shared_ptr<distance::DistanceTracker> distance_;
+    std::shared_ptr<landscape::LandscapeTravel> landscape_;
+
+    WorkoutServices services_;
+    WorkoutSession session_;
+    std::unique_ptr<PendingPush> pending_;
+    ScheduledTask quitTeardown_;
 
     std::vector<ScheduledTask> retries_;
     ScheduledTask readoutTimer_;
@@ -256,4 +354,5 @@ private:
     QVariantList peripheralsValue() const;
     QStringList systemConnectedIDsValue() const;
     QStringList connectedIDsValue() const;
+    QVariant ftpPromptValue() const;
 };

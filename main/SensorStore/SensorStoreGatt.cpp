@@ -5,20 +5,11 @@
 #include "SensorStore/RadioText.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
+#include "Workout/ErgControl.hpp"
+#include "links/link_supervisor.hpp"
+#include "plan/workout_plan.hpp"
 #include "equipment/equipment_log.hpp"
 #include "zwift/ride_controls.hpp"
-
-namespace {
-
-// Data characteristics of the Fitness Machine service that mark a machine that is no bike trainer: Treadmill,
-// Cross Trainer, Step Climber, Stair Climber and Rower Data.
-const QList<BleUuid>& otherMachineData() {
-    static const QList<BleUuid> list{BleUuid::fromText(u"2ACD"), BleUuid::fromText(u"2ACE"), BleUuid::fromText(u"2ACF"),
-                                     BleUuid::fromText(u"2AD0"), BleUuid::fromText(u"2AD1")};
-    return list;
-}
-
-}  // namespace
 
 void SensorStore::servicesDiscovered(const DeviceId& id, const QList<BleUuid>& services,
                                      const std::optional<BleError>& error) {
@@ -69,25 +60,37 @@ void SensorStore::characteristicsDiscovered(const DeviceId& id, const BleUuid& s
 
 void SensorStore::markControlPoint(const GattRef& controlPoint, std::uint8_t properties,
                                    const QSet<BleUuid>& machineData) {
-    const std::optional<QString> rawName = known_.value(controlPoint.device).name;
-    const bool otherMachine = std::any_of(otherMachineData().begin(), otherMachineData().end(),
-                                          [&](const BleUuid& u) { return machineData.contains(u); });
-    if (otherMachine || (rawName && rawName->contains(QStringLiteral("kickr run"), Qt::CaseInsensitive))) {
-        appInfo("erg", QStringLiteral("%1 isn't a bike trainer: not taking control")
-                           .arg(nameOr(controlPoint.device, QStringLiteral("Machine"))));
-        return;
+    QSet<quint16> codes;
+    for (const BleUuid& u : machineData) {
+        if (const std::optional<std::uint16_t> code = u.shortCode()) codes.insert(*code);
     }
-    if (!(properties & (BleProperty::Write | BleProperty::WriteWithoutResponse))) return;
+    const std::optional<QString> rawName = known_.value(controlPoint.device).name;
+    const std::optional<QString> name = rawName ? std::optional<QString>(radioText(*rawName)) : std::nullopt;
+    const bool writable = properties & (BleProperty::Write | BleProperty::WriteWithoutResponse);
+    if (!erg_->adopt(controlPoint.device, name, writable, codes)) return;
     controlPoint_ = controlPoint;
     controlWriteType_ = (properties & BleProperty::Write) ? BleWriteType::WithResponse : BleWriteType::WithoutResponse;
-    setErgAvailable(true);
-    setErgStatus(QStringLiteral("Trainer control available — request control to start"));
+    if (!bikeWorkoutRunning()) return;
+    if (session_.plan && session_.plan->uses_erg()) {
+        requestErgControl();  // the plan's next tick writes its target again
+    } else if (links_->take_resume_manual_erg()) {
+        erg_->resumeManual();
+    }
 }
 
-void SensorStore::send(const QByteArray& bytes) {
-    if (!controlPoint_) {
-        setErgStatus(QStringLiteral("Trainer control unavailable"));
-        return;
-    }
+void SensorStore::send(const QByteArray& bytes) { erg_->send(bytes); }
+
+void SensorStore::writeControlPoint(const QByteArray& bytes) {
+    if (!controlPoint_) return;
+    if (controlWriteType_ == BleWriteType::WithResponse) ++controlWritesInFlight_[controlPoint_->device];
     central_.writeValue(*controlPoint_, bytes, controlWriteType_);
+}
+
+void SensorStore::controlWriteCompleted(const GattRef& ref, const std::optional<BleError>& error) {
+    if (ref.characteristic != BLEUUID::fitnessMachineControlPoint) return;
+    if (error) appWarn("erg", QStringLiteral("Control point write failed: %1").arg(radioText(error->description)));
+    const auto inFlight = controlWritesInFlight_.find(ref.device);
+    if (inFlight != controlWritesInFlight_.end() && --*inFlight <= 0) controlWritesInFlight_.erase(inFlight);
+    const auto waiting = pendingCancels_.find(ref.device);
+    if (waiting != pendingCancels_.end() && --waiting->second.writesLeft <= 0) finishCancel(ref.device);
 }

@@ -5,7 +5,7 @@
 
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
-#include "Usage/Usage.hpp"
+#include "Workout/ErgControl.hpp"
 #include "Workout/GearKeys.hpp"
 #include "decode/control_point.hpp"
 #include "equipment/equipment_log.hpp"
@@ -19,16 +19,11 @@ namespace {
 constexpr double kGradeStepPercent = 0.1;
 constexpr double kGradeIntervalSeconds = 1.0;
 
-template <std::size_t N>
-QByteArray bytesOf(const std::array<std::uint8_t, N>& packet) {
-    return QByteArray(reinterpret_cast<const char*>(packet.data()), static_cast<qsizetype>(N));
-}
-
 }  // namespace
 
 bool SensorStore::gearingActive() const {
     const bool ride = !snapshot_.workoutActive || snapshot_.workoutMode == recording::WorkoutMode::Biking;
-    return ride && ergAvailable_ && controlPoint_.has_value() && !ergEngaged_;
+    return ride && erg_->available() && controlPoint_.has_value() && !erg_->engaged();
 }
 
 void SensorStore::installGearKeys() {
@@ -70,12 +65,12 @@ void SensorStore::updateGearing(bool force) {
         if (simSentAt_ && at - *simSentAt_ < kGradeIntervalSeconds) return;
     }
     if (!simGrade_) {
-        send(bytesOf(decode::encode_request_control()));
+        send(ErgControl::commandBytes(decode::encode_request_control()));
         appInfo("erg", QStringLiteral("Virtual gearing on, gear %1").arg(gear_));
     }
-    Usage::shared().gearingWritten();
+    if (services_.gearingWritten) services_.gearingWritten();
     equipment_->control_sent(controlPoint_->device.toStdString(), equipment::EquipmentRole::Gearing, at);
-    send(bytesOf(decode::encode_set_simulation(grade)));
+    send(ErgControl::commandBytes(decode::encode_set_simulation(grade)));
     simGrade_ = grade;
     simSentAt_ = at;
 }

@@ -6,21 +6,22 @@
 #include "SensorStore/RadioText.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
+#include "Workout/ErgControl.hpp"
 #include "Support/Settings.hpp"
 #include "decode/control_point.hpp"
 #include "distance/distance_tracker.hpp"
 #include "equipment/equipment_log.hpp"
 #include "links/link_supervisor.hpp"
+#include "plan/erg_driver.hpp"
 #include "smoothing/power_smoother.hpp"
 
 namespace {
 
+// How long the trainer's link is kept after the ERG Stop when its write does not say it went out.
+constexpr double kStopGraceSeconds = 0.4;
+
 QString describe(const std::optional<BleError>& error) {
     return error ? error->description : QStringLiteral("Unknown error");
-}
-
-QByteArray bytesOf(std::span<const std::uint8_t> bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace
@@ -101,6 +102,8 @@ void SensorStore::awaitRemembered(const BlePeripheral& peripheral) {
 
 void SensorStore::connectDevice(const QString& id) {
     if (!known_.contains(id)) return;
+    // A trainer disconnected a moment ago whose link is still up: the cancel is withdrawn and the link taken.
+    const bool linkStillUp = pendingCancels_.erase(id) > 0;
     central_.stopScan();
     awaitingRemembered_.remove(id);
     remembered_.insert(id);
@@ -108,6 +111,10 @@ void SensorStore::connectDevice(const QString& id) {
     setConnected(id, true);
     equipment_->connecting(id.toStdString(), equipmentName(id), now());
     setStatus(QStringLiteral("Connecting to %1…").arg(nameOr(id, QStringLiteral("sensor"))));
+    if (linkStillUp) {
+        post([this, peripheral = known_.value(id)] { linkUp(peripheral); });
+        return;
+    }
     central_.connectPeripheral(id);
 }
 
@@ -116,9 +123,25 @@ void SensorStore::disconnectDevice(const QString& id) {
     storeRemembered();
     if (!connectedIDs_.contains(id)) return;
     links_->cancel(id.toStdString());
-    if (controlPoint_ && controlPoint_->device == id) send(bytesOf(decode::encode_stop()));
-    central_.cancelConnection(id);
+    if (controlPoint_ && controlPoint_->device == id) {
+        send(ErgControl::commandBytes(decode::encode_stop()));
+        cancelAfterStop(id);
+    } else {
+        central_.cancelConnection(id);
+    }
     clearPeripheralConnection(id, QStringLiteral("Disconnected %1").arg(nameOr(id, QStringLiteral("sensor"))), false);
+}
+
+void SensorStore::cancelAfterStop(const DeviceId& id) {
+    PendingCancel& pending = pendingCancels_[id];
+    // A write without response is never confirmed: then only the grace time ends the wait.
+    pending.writesLeft = controlWritesInFlight_.value(id);
+    pending.timeout = scheduler_.after(kStopGraceSeconds, [this, id] { finishCancel(id); });
+}
+
+void SensorStore::finishCancel(const DeviceId& id) {
+    if (pendingCancels_.erase(id) == 0) return;
+    central_.cancelConnection(id);
 }
 
 void SensorStore::linkUp(const BlePeripheral& peripheral) {
@@ -160,6 +183,8 @@ void SensorStore::connectFailed(const BlePeripheral& peripheral, const std::opti
 
 void SensorStore::linkDown(const BlePeripheral& peripheral, const std::optional<BleError>& error) {
     const DeviceId& id = peripheral.id;
+    pendingCancels_.erase(id);
+    controlWritesInFlight_.remove(id);
     if (error) {
         appWarn("ble", QStringLiteral("%1 dropped: %2").arg(nameOr(id, QStringLiteral("sensor")), radioText(error->description)));
     }
@@ -180,12 +205,12 @@ void SensorStore::clearPeripheralConnection(const DeviceId& id, const QString& s
     ridePressed_.remove(id);
     rideControllers_.remove(id);
     if (controlPoint_ && controlPoint_->device == id) {
-        links_->trainer_lost(dropped, snapshot_.workoutActive, ergEngaged_, false);
+        links_->trainer_lost(dropped, snapshot_.workoutActive, erg_->engaged(), session_.plan != nullptr);
+        // Nothing is written: there is no trainer left to write to; the driver only stops holding.
+        planErg_->release(dropped ? "Trainer dropped — ERG resumes when it reconnects" : "Trainer disconnected");
         simGrade_.reset();
         controlPoint_.reset();
-        setErgAvailable(false);
-        setErgEngaged(false);
-        setErgStatus(QStringLiteral("Connect a trainer to enable ERG"));
+        erg_->forget();
     }
     resetTelemetry();
     if (links_->link_lost(key, dropped, snapshot_.workoutActive, now())) {
@@ -195,8 +220,7 @@ void SensorStore::clearPeripheralConnection(const DeviceId& id, const QString& s
         setStatus(QStringLiteral("Reconnecting to %1…").arg(name));
         return;
     }
-    // With nothing left to drive it, a running workout would end here.
-    links_->workout_should_end(static_cast<std::uint32_t>(connectedIDs_.size()));
+    if (links_->workout_should_end(static_cast<std::uint32_t>(connectedIDs_.size()))) stopWorkout();
     setStatus(statusText);
 }
 

@@ -5,7 +5,6 @@
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"
-#include "decode/control_point.hpp"
 #include "distance/distance_tracker.hpp"
 #include "equipment/equipment_log.hpp"
 #include "smoothing/power_smoother.hpp"
@@ -53,11 +52,7 @@ void SensorStore::deviceInfoRead(const DeviceId& id, const BleUuid& characterist
     refreshDevices();
 }
 
-void SensorStore::handleControlResponse(const QByteArray& bytes, const DeviceId& id) {
-    const decode::ControlResult result = decode::decode_control_response(packetOf(bytes));
-    equipment_->control_response(id.toStdString(), result.kind == decode::ControlResult::Kind::Success, now());
-    setErgStatus(ErgControl::answerText(result));
-}
+void SensorStore::handleControlResponse(const QByteArray& bytes, const DeviceId& id) { erg_->answered(bytes, id); }
 
 void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id) {
     using equipment::EquipmentRole;

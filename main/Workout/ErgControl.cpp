@@ -13,12 +13,11 @@ namespace {
 // climber, rower.
 const QSet<quint16> otherMachines{0x2ACD, 0x2ACE, 0x2ACF, 0x2AD0, 0x2AD1};
 
-template <std::size_t N>
-QByteArray bytesOf(const std::array<std::uint8_t, N>& packet) {
-    return QByteArray(reinterpret_cast<const char*>(packet.data()), static_cast<qsizetype>(N));
-}
-
 }  // namespace
+
+QByteArray ErgControl::commandBytes(std::span<const std::uint8_t> command) {
+    return QByteArray(reinterpret_cast<const char*>(command.data()), static_cast<qsizetype>(command.size()));
+}
 
 QString ErgControl::answerText(const decode::ControlResult& result) {
     using Kind = decode::ControlResult::Kind;
@@ -59,8 +58,14 @@ bool ErgControl::adopt(const QString& deviceId, const std::optional<QString>& na
 
 void ErgControl::forget() {
     if (!device_) return;
-    device_.reset();
+    forgetQuietly();
     setStatus(QStringLiteral("Connect a trainer to enable ERG"));
+}
+
+void ErgControl::forgetQuietly() {
+    setEngaged(false);
+    if (!device_) return;
+    device_.reset();
     emit changed();
 }
 
@@ -74,7 +79,7 @@ void ErgControl::send(const QByteArray& bytes) {
 
 void ErgControl::requestControl() {
     setStatus(QStringLiteral("Requesting control…"));
-    send(bytesOf(decode::encode_request_control()));
+    send(commandBytes(decode::encode_request_control()));
 }
 
 void ErgControl::setTargetPower(int watts) {
@@ -85,13 +90,13 @@ void ErgControl::setTargetPower(int watts) {
     }
     if (hooks_.workoutRunning && hooks_.workoutRunning() && hooks_.targetWritten) hooks_.targetWritten();
     if (device_) equipment_->control_sent(device_->toStdString(), equipment::EquipmentRole::Erg, hooks_.now());
-    send(bytesOf(decode::encode_set_target_power(watts)));
+    send(commandBytes(decode::encode_set_target_power(watts)));
 }
 
 void ErgControl::stopErg() {
     setStatus(QStringLiteral("Stopping ERG…"));
     setEngaged(false);
-    send(bytesOf(decode::encode_stop()));
+    send(commandBytes(decode::encode_stop()));
 }
 
 void ErgControl::apply(const plan::ErgAction& action) {
@@ -103,7 +108,7 @@ void ErgControl::apply(const plan::ErgAction& action) {
     case plan::ErgAction::Kind::Release:
         setEngaged(false);
         if (device_) {
-            send(bytesOf(decode::encode_stop()));
+            send(commandBytes(decode::encode_stop()));
             setStatus(QString::fromStdString(action.reason));
         }
         break;
@@ -132,12 +137,12 @@ void ErgControl::adjustManual(int delta) {
     setTargetPower(static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
 }
 
-void ErgControl::answered(const QByteArray& indication) {
+void ErgControl::answered(const QByteArray& indication, const std::optional<QString>& from) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(indication.constData());
     const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(indication.size()));
     const decode::ControlResult result = decode::decode_control_response(bytes);
-    if (device_) {
-        equipment_->control_response(device_->toStdString(), result.kind == decode::ControlResult::Kind::Success,
+    if (const std::optional<QString> sender = from ? from : device_) {
+        equipment_->control_response(sender->toStdString(), result.kind == decode::ControlResult::Kind::Success,
                                      hooks_.now());
     }
     setStatus(answerText(result));

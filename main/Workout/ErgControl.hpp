@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "decode/control_point.hpp"
 #include "plan/erg_driver.hpp"
@@ -31,6 +32,9 @@ public:
 
     static constexpr int initialTargetWatts = 150;
 
+    // A control-point command from the core's encoders, as written.
+    static QByteArray commandBytes(std::span<const std::uint8_t> command);
+
     // The status text of a trainer's answer: "Trainer accepted command", ..., "Unexpected trainer response (7)".
     static QString answerText(const decode::ControlResult& result);
 
@@ -43,8 +47,10 @@ public:
     // Takes a discovered control point when it belongs to a bike trainer and can be written; answers whether
     // it did. `machineData` are the characteristics of the same service (their short codes).
     bool adopt(const QString& deviceId, const std::optional<QString>& name, bool writable, const QSet<quint16>& machineData);
-    // The trainer's link ended, or the app quits: nothing is adopted any more.
+    // The trainer's link ended: nothing is adopted or held any more, and the status says so.
     void forget();
+    // The application quits: the same, with the status left as it is.
+    void forgetQuietly();
 
     void requestControl();
     void setTargetPower(int watts);
@@ -55,8 +61,11 @@ public:
     void adjustManual(int delta);
     // Manual ERG was holding when the trainer dropped and the trainer is back.
     void resumeManual();
-    // An indication from the adopted control point.
-    void answered(const QByteArray& indication);
+    // An indication from a control point: the adopted one unless `from` names another device.
+    void answered(const QByteArray& indication, const std::optional<QString>& from = std::nullopt);
+    // The one write path to the control point: written while one is adopted, otherwise the status says
+    // "Trainer control unavailable".
+    void send(const QByteArray& bytes);
 
     void setEngaged(bool engaged);
     void setStatus(const QString& status);
@@ -65,8 +74,6 @@ signals:
     void changed();
 
 private:
-    void send(const QByteArray& bytes);
-
     Hooks hooks_;
     std::shared_ptr<equipment::EquipmentLog> equipment_;
     std::optional<QString> device_;

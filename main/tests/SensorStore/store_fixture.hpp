@@ -26,7 +26,22 @@ protected:
         central = std::make_unique<SimulatedCentral>(scheduler, clock, state);
         simcatalog::addStandardDevices(*central, false);
         central->setStreaming(false);
-        store = std::make_unique<SensorStore>(*central, *settings, clock, scheduler);
+        store = std::make_unique<SensorStore>(*central, *settings, clock, scheduler, services());
+    }
+    // The workout's outside services, recorded instead of reaching the desktop and the usage counts.
+    WorkoutServices services() {
+        WorkoutServices s;
+        s.keepAwake = [this](bool on) { keptAwake = on; };
+        s.workoutStarted = [this] { usage << QStringLiteral("started"); };
+        s.workoutEnded = [this](recording::WorkoutMode, bool plan, bool chime, double seconds) {
+            usage << QStringLiteral("ended plan=%1 chime=%2 %3 s")
+                         .arg(QLatin1String(plan ? "true" : "false"), QLatin1String(chime ? "true" : "false"))
+                         .arg(seconds);
+        };
+        s.ergWritten = [this] { ++ergWrites; };
+        s.gearingWritten = [this] { ++gearingWrites; };
+        s.chime = [this] { ++chimes; };
+        return s;
     }
     // Lets virtual time pass, running every task that falls due.
     void settle(double seconds = 1.0) { scheduler.advance(seconds); }
@@ -65,4 +80,9 @@ protected:
     std::unique_ptr<Settings> settings;
     std::unique_ptr<SimulatedCentral> central;
     std::unique_ptr<SensorStore> store;
+    bool keptAwake = false;
+    QStringList usage;
+    int ergWrites = 0;
+    int gearingWrites = 0;
+    int chimes = 0;
 };

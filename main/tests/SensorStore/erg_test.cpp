@@ -1,0 +1,170 @@
+// Manual ERG on the simulated trainer: the switch, the ± taps, what is written, and the status line through
+// every answer the trainer can give.
+#include "store_fixture.hpp"
+
+#include "Simulation/SimTrainer.hpp"
+#include "plan/workout_plan.hpp"
+
+namespace {
+using simcatalog::heartStrap;
+using simcatalog::trainer;
+
+}  // namespace
+
+class ErgTest : public StoreTest {
+protected:
+    void SetUp() override {
+        launch();
+        settle();
+        connectAndSettle(trainer());
+        ASSERT_TRUE(store->ergAvailable());
+        QObject::connect(store.get(), &SensorStore::ergStatusChanged, [this] { statuses << store->ergStatus(); });
+        central->clearJournal();
+    }
+    // The control point writes since the last call, as hex.
+    QStringList takeWrites() {
+        QStringList out;
+        for (const SimCall& c : central->calls(SimCall::Kind::Write)) out << QString::fromLatin1(c.value.toHex(' '));
+        central->clearJournal();
+        return out;
+    }
+    SimTrainer& simTrainer() { return *central->deviceAs<SimTrainer>(trainer()); }
+
+    QStringList statuses;
+};
+
+TEST_F(ErgTest, ManualErgRequestsControlHoldsTheTargetAndMovesItInTaps) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    store->toggleErgEngaged();
+    EXPECT_TRUE(store->ergEngaged());
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 96 00"}));
+    settle(0.1);
+    EXPECT_EQ(statuses, (QStringList{"Requesting control…", "Setting target to 150 W…", "Trainer accepted command"}));
+    EXPECT_EQ(central->world().ergTarget(), 150.0);
+
+    store->adjustErgTarget(+5);
+    store->adjustErgTarget(+5);
+    EXPECT_EQ(store->ergTargetWatts(), 160);
+    store->adjustErgTarget(-200);
+    EXPECT_EQ(store->ergTargetWatts(), 0) << "never below 0 W";
+    EXPECT_EQ(takeWrites(), (QStringList{"05 9b 00", "05 a0 00", "05 00 00"}));
+    EXPECT_EQ(ergWrites, 4) << "every target written during a workout counts";
+
+    statuses.clear();
+    store->toggleErgEngaged();
+    EXPECT_FALSE(store->ergEngaged());
+    EXPECT_EQ(takeWrites(), QStringList{"08 01"});
+    settle(0.1);
+    EXPECT_EQ(statuses, (QStringList{"Stopping ERG…", "Trainer accepted command"}));
+    EXPECT_FALSE(central->world().ergTarget());
+    store->adjustErgTarget(+5);
+    EXPECT_TRUE(takeWrites().isEmpty()) << "± outside a hold does nothing";
+
+    store->toggleErgEngaged();
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 00 00"})) << "the last target comes back";
+}
+
+TEST_F(ErgTest, TheSwitchDoesNothingOutsideARide) {
+    store->toggleErgEngaged();
+    store->startWorkout(recording::WorkoutMode::Running);
+    store->toggleErgEngaged();
+    EXPECT_FALSE(store->ergEngaged());
+    EXPECT_TRUE(takeWrites().isEmpty());
+}
+
+TEST_F(ErgTest, EveryAnswerOfTheTrainerShowsItsText) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    store->toggleErgEngaged();
+    settle(0.1);
+    struct Case {
+        SimControlReply reply;
+        const char* status;
+        const char* warning;  // the Warn line "erg", when one is owed
+    };
+    const std::vector<Case> cases{
+        {{SimControlReply::Kind::Refuse, 0x02, {}}, "Command not supported", nullptr},
+        {{SimControlReply::Kind::Refuse, 0x03, {}}, "Invalid parameter", nullptr},
+        {{SimControlReply::Kind::Refuse, 0x04, {}}, "Operation failed", nullptr},
+        {{SimControlReply::Kind::Refuse, 0x05, {}}, "Control not permitted — request control first", nullptr},
+        {{SimControlReply::Kind::Refuse, 0x07, {}}, "Unexpected trainer response (7)", "Control point indication [80 05 07]"},
+        {{SimControlReply::Kind::Garbled, 0x02, {}}, "Unexpected trainer response (0)", "Control point indication [80 05]"},
+        {{SimControlReply::Kind::Normal, 0x02, {}}, "Trainer accepted command", nullptr},
+    };
+    for (const Case& c : cases) {
+        logs.clear();
+        simTrainer().setControlReply(c.reply);
+        store->adjustErgTarget(+5);
+        EXPECT_EQ(store->ergStatus(), QString::fromUtf8(QByteArray("Setting target to ") + QByteArray::number(store->ergTargetWatts()) + " W…"));
+        settle(0.1);
+        EXPECT_EQ(store->ergStatus(), QString::fromUtf8(c.status));
+        EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"), c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+    }
+    simTrainer().setControlReply({SimControlReply::Kind::Silent, 0x02, {}});
+    store->adjustErgTarget(+5);
+    settle(1.0);
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Setting target to 190 W…")) << "no answer leaves the status as written";
+}
+
+TEST_F(ErgTest, StartingAndStoppingAWorkoutReleaseAManualHold) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    store->toggleErgEngaged();
+    settle(0.1);
+    takeWrites();
+    store->stopWorkout();
+    EXPECT_FALSE(store->ergEngaged());
+    EXPECT_EQ(takeWrites(), QStringList{"08 01"});
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Workout stopped — ERG released"));
+    store->startWorkout(recording::WorkoutMode::Biking);
+    EXPECT_TRUE(takeWrites().isEmpty()) << "nothing held, nothing written";
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Workout stopped — ERG released"));
+}
+
+TEST_F(ErgTest, WithoutATrainerAWriteSaysControlIsUnavailable) {
+    store->disconnectDevice(trainer());
+    settle();
+    EXPECT_FALSE(store->ergAvailable());
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Connect a trainer to enable ERG"));
+    takeWrites();
+    store->startWorkout(recording::WorkoutMode::Biking);
+    store->toggleErgEngaged();
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Trainer control unavailable"));
+    EXPECT_TRUE(takeWrites().isEmpty());
+}
+
+TEST_F(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
+    auto plan = plan::WorkoutPlan::parse(
+        R"({"version":1,"name":"Hold","sport":"bike","steps":[{"seconds":600,"watts":200},{"seconds":60,"erg":false}]})", std::nullopt);
+    ASSERT_TRUE(plan.ok());
+    store->startWorkout(std::move(plan).value());
+    settle(1.0);
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"}));
+    EXPECT_TRUE(store->ergEngaged());
+
+    store->toggleErgEngaged();
+    EXPECT_FALSE(store->ergEngaged());
+    EXPECT_EQ(takeWrites(), QStringList{"08 01"});
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("ERG paused — tap to resume"));
+    settle(2.0);
+    for (const QString& w : takeWrites()) {
+        EXPECT_FALSE(w.startsWith(QStringLiteral("05"))) << "the pause holds at the next ticks; gearing may take over";
+    }
+
+    store->toggleErgEngaged();
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"}));
+    simpackets::IndoorBikeFields pedalling;
+    pedalling.watts = 200;
+    sendPacket(trainer(), 0x1826, 0x2AD2, simpackets::indoorBikeData(pedalling));
+    settle(0.5);  // the engine runs: a target change reaches a working rider at once
+    ASSERT_TRUE(store->snapshot().engineRunning);
+    store->adjustErgTarget(+5);
+    store->adjustErgTarget(+5);
+    EXPECT_EQ(store->ergOffsetWatts(), 10);
+    EXPECT_EQ(takeWrites(), (QStringList{"05 cd 00", "05 d2 00"})) << "the shifted target is written at once";
+    EXPECT_EQ(store->ergTargetWatts(), 210);
+
+    store->endPlan();
+    EXPECT_EQ(takeWrites(), QStringList{"08 01"});
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Free ride — ERG released"));
+    EXPECT_EQ(store->ergOffsetWatts(), 0);
+    EXPECT_FALSE(store->ergEngaged());
+}

@@ -1,0 +1,178 @@
+// The workout session on the simulated radio and virtual time: start, the 0.5 s tick, engine time, one sample
+// a second, the stop into the pending push, and following a plan.
+#include <QRegularExpression>
+
+#include "store_fixture.hpp"
+
+#include "plan/workout_plan.hpp"
+#include "recording/workout_recording.hpp"
+
+namespace {
+using simcatalog::powerMeter;
+using simcatalog::trainer;
+using namespace simpackets;
+
+QByteArray power(std::int16_t watts) { return cyclingPower({watts, std::nullopt}); }
+
+std::shared_ptr<plan::WorkoutPlan> planFrom(const char* json) {
+    auto plan = plan::WorkoutPlan::parse(json, std::nullopt);
+    EXPECT_TRUE(plan.ok());
+    return std::move(plan).value();
+}
+
+// Two held 10 s steps.
+const char* kTwoSteps =
+    R"({"version":1,"name":"Two steps","sport":"bike","steps":[{"seconds":10,"watts":150},{"seconds":10,"watts":200}]})";
+const char* kRunPlan = R"({"version":1,"name":"Jog","sport":"run","steps":[{"seconds":60,"pace":"6:00"}]})";
+
+}  // namespace
+
+class WorkoutTest : public StoreTest {
+protected:
+    void SetUp() override {
+        launch();
+        settle();
+        connectAndSettle(powerMeter());
+    }
+    // The power meter reports `watts` once a second for `seconds`.
+    void ride(std::int16_t watts, int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            sendPacket(powerMeter(), 0x1818, 0x2A63, power(watts));
+            settle(1.0);
+        }
+    }
+};
+
+TEST_F(WorkoutTest, ARideCountsEngineTimeWhilePoweredAndRecordsOneSampleASecond) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    EXPECT_TRUE(store->workoutRunning());
+    EXPECT_TRUE(keptAwake);
+    EXPECT_EQ(store->snapshot().workoutStartedAt, clock.wallNow());
+    const QStringList started = logged("workout");
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Started ride \\([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\)$"))
+                    .match(started[0]).hasMatch())
+        << started[0].toStdString();
+
+    ride(200, 10);
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutEngineElapsed, 10.0);
+    EXPECT_TRUE(store->snapshot().engineRunning);
+    ride(0, 4);  // coasting: the clock goes on, the engine time does not
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutElapsed, 14.0);
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutEngineElapsed, 10.0);
+    EXPECT_FALSE(store->snapshot().engineRunning);
+
+    store->stopWorkout();
+    EXPECT_FALSE(store->workoutRunning());
+    EXPECT_FALSE(keptAwake);
+    EXPECT_FALSE(store->snapshot().workoutStartedAt);
+    EXPECT_EQ(store->snapshot().workoutMode, recording::WorkoutMode::Biking) << "the last workout's mode stays";
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutEngineElapsed, 10.0);
+    EXPECT_EQ(logged("workout").last(), QStringLiteral("Stopped: 00:14 elapsed, 00:10 working"));
+    ASSERT_TRUE(store->pendingPush());
+    EXPECT_EQ(store->pushStatus(), QStringLiteral("Ready to push"));
+    EXPECT_EQ(store->pendingWorkoutId(), QString::fromStdString(store->pendingPush()->workout_id()));
+    EXPECT_TRUE(started[0].contains(*store->pendingWorkoutId())) << "the log, the recording and the id agree";
+    const auto samples = store->pendingPush()->payload().samples;
+    ASSERT_EQ(samples.size(), 14u) << "one sample a second, on every second tick";
+    EXPECT_EQ(samples.front().power_watts, 200);
+    EXPECT_EQ(samples.back().power_watts, 0);
+    EXPECT_EQ(usage, (QStringList{"started", "ended plan=false chime=false 14 s"}));
+
+    settle(5.0);
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutElapsed, 14.0) << "the tick stopped with the workout";
+}
+
+TEST_F(WorkoutTest, StaleTelemetryStopsTheEngineEvenWithPowerShowing) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    sendPacket(powerMeter(), 0x1818, 0x2A63, power(180));
+    settle(3.0);
+    EXPECT_TRUE(store->snapshot().engineRunning) << "3.0 s old still counts";
+    settle(0.5);
+    EXPECT_FALSE(store->snapshot().engineRunning);
+    EXPECT_DOUBLE_EQ(store->snapshot().powerWatts, 180.0);
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutEngineElapsed, 3.0);
+}
+
+TEST_F(WorkoutTest, AWorkoutThatRecordedNothingLeavesNothingPending) {
+    store->stopWorkout();  // none runs: nothing visible happens
+    EXPECT_TRUE(logged("workout").isEmpty());
+    store->startWorkout(recording::WorkoutMode::MockSwim);
+    store->stopWorkout();
+    EXPECT_FALSE(store->pendingPush());
+    EXPECT_TRUE(store->pushStatus().isEmpty());
+    EXPECT_EQ(usage, QStringList{"started"});
+}
+
+TEST_F(WorkoutTest, ANewStartDropsThePendingPushAndTheRunningRecording) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    ride(150, 3);
+    store->stopWorkout();
+    ASSERT_TRUE(store->pendingPush());
+    store->startWorkout(recording::WorkoutMode::Biking);
+    EXPECT_FALSE(store->pendingPush());
+    EXPECT_TRUE(store->pushStatus().isEmpty());
+    ride(150, 3);
+    store->startWorkout(recording::WorkoutMode::Running);  // replaces the running ride
+    EXPECT_FALSE(store->pendingPush());
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutElapsed, 0.0);
+}
+
+TEST_F(WorkoutTest, APlanIsFollowedWithItsReadoutAndAChimeAtEachNewStepAndAtTheEnd) {
+    store->startWorkout(planFrom(kTwoSteps));
+    EXPECT_EQ(store->snapshot().workoutMode, recording::WorkoutMode::Biking) << "a bike plan starts a ride";
+    EXPECT_TRUE(store->followingPlan());
+    EXPECT_EQ(store->snapshot().planSteps.size(), 2u);
+    EXPECT_TRUE(logged("workout").contains(QStringLiteral("Following plan \"Two steps\"")));
+    ride(120, 4);
+    const SensorSnapshot& s = store->snapshot();
+    EXPECT_TRUE(s.planActive);
+    EXPECT_EQ(s.planName, QStringLiteral("Two steps"));
+    EXPECT_EQ(s.planStepIndex, 0);
+    EXPECT_EQ(s.planStepCount, 2);
+    EXPECT_DOUBLE_EQ(s.planTarget, 150.0);
+    EXPECT_EQ(s.planNextTarget, 200.0);
+    EXPECT_DOUBLE_EQ(s.planRemaining, 6.0);
+    EXPECT_EQ(chimes, 0) << "the first tick records its step without a chime";
+    ride(120, 8);
+    EXPECT_EQ(store->snapshot().planStepIndex, 1);
+    EXPECT_EQ(chimes, 1);
+    ride(120, 10);
+    EXPECT_TRUE(store->snapshot().planFinished);
+    EXPECT_EQ(chimes, 2) << "the end of the plan chimes once more";
+    ride(120, 3);
+    EXPECT_EQ(chimes, 2);
+
+    store->startWorkout(planFrom(kRunPlan));
+    EXPECT_EQ(store->snapshot().planName, QStringLiteral("Two steps")) << "a run plan does not fit a ride";
+    store->endPlan();
+    EXPECT_FALSE(store->followingPlan());
+    EXPECT_FALSE(store->snapshot().planActive);
+    EXPECT_TRUE(store->snapshot().planSteps.empty());
+    EXPECT_TRUE(store->workoutRunning()) << "the workout goes on";
+    EXPECT_EQ(logged("workout").last(), QStringLiteral("Left plan \"Two steps\""));
+    store->stopWorkout();
+    EXPECT_EQ(usage.last(), QStringLiteral("ended plan=true chime=true 25 s"));
+}
+
+TEST_F(WorkoutTest, WithTheChimeOffNothingSoundsButTheStepsStillCount) {
+    store->setStepSound(false);
+    store->startWorkout(planFrom(kTwoSteps));
+    ride(120, 22);
+    EXPECT_TRUE(store->snapshot().planFinished);
+    EXPECT_EQ(chimes, 0);
+    store->setStepSound(true);
+    ride(120, 2);
+    EXPECT_EQ(chimes, 0) << "the end was already recorded";
+}
+
+TEST_F(WorkoutTest, APlanFitsOnlyItsOwnSport) {
+    const auto bike = planFrom(kTwoSteps);
+    const auto run = planFrom(kRunPlan);
+    EXPECT_TRUE(store->fits(*bike) && store->fits(*run)) << "any plan fits when no workout runs";
+    store->startWorkout(run);
+    EXPECT_EQ(store->snapshot().workoutMode, recording::WorkoutMode::Running);
+    EXPECT_FALSE(store->fits(*bike));
+    store->startWorkout(recording::WorkoutMode::MockSwim);
+    EXPECT_FALSE(store->fits(*bike) || store->fits(*run)) << "a mock swim fits no plan";
+}

@@ -168,3 +168,58 @@ TEST_F(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
     EXPECT_EQ(store->ergOffsetWatts(), 0);
     EXPECT_FALSE(store->ergEngaged());
 }
+
+TEST_F(ErgTest, ARunStartsWithTheTrainerFlatWhileARideKeepsItsGrade) {
+    simpackets::IndoorBikeFields riding;
+    riding.speedKmh = 30.0;
+    riding.watts = 200;
+    sendPacket(trainer(), 0x1826, 0x2AD2, simpackets::indoorBikeData(riding));
+    QStringList writes = takeWrites();
+    ASSERT_EQ(writes.size(), 2) << "virtual gearing writes its first grade";
+    EXPECT_EQ(writes[0], QStringLiteral("00"));
+    EXPECT_TRUE(writes[1].startsWith(QStringLiteral("11")));
+
+    store->startWorkout(recording::WorkoutMode::Biking);
+    settle(2.0);
+    EXPECT_FALSE(takeWrites().contains(QStringLiteral("00"))) << "the ride carries on from the grade in force";
+
+    store->startWorkout(recording::WorkoutMode::Running);
+    writes = takeWrites();
+    ASSERT_EQ(writes.size(), 1);
+    const QByteArray flat = QByteArray::fromHex(writes[0].toLatin1());
+    ASSERT_EQ(flat.size(), 7);
+    EXPECT_EQ(flat[0], 0x11);
+    EXPECT_EQ(flat.mid(3, 2), QByteArray(2, '\0')) << "grade 0";
+    settle(3.0);
+    EXPECT_TRUE(takeWrites().isEmpty()) << "a run is never geared";
+}
+
+TEST_F(ErgTest, ATrainerThatDropsMidRideGetsItsManualTargetBackWhenItReconnects) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    store->toggleErgEngaged();
+    store->adjustErgTarget(+50);
+    settle(0.1);
+    takeWrites();
+    central->apply(simfault::Drop{trainer()});
+    settle(0.1);
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Connect a trainer to enable ERG"));
+    EXPECT_FALSE(store->ergEngaged());
+    EXPECT_TRUE(store->workoutRunning());
+    settle(1.0);
+    EXPECT_TRUE(store->ergEngaged());
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"})) << "Request Control, then 200 W again";
+    EXPECT_EQ(central->world().ergTarget(), 200.0);
+}
+
+TEST_F(ErgTest, APlanTrainerThatDropsIsAskedForControlAndGetsThePlansTargetAtTheNextTick) {
+    auto plan = plan::WorkoutPlan::parse(R"({"version":1,"name":"Hold","sport":"bike","steps":[{"seconds":600,"watts":200}]})",
+                                         std::nullopt);
+    ASSERT_TRUE(plan.ok());
+    store->startWorkout(std::move(plan).value());
+    settle(1.0);
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"}));
+    central->apply(simfault::Drop{trainer()});
+    settle(1.5);
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"}));
+    EXPECT_TRUE(store->ergEngaged());
+}

@@ -132,6 +132,8 @@ TEST_F(RampTestFlow, RampTestInErgFromRequestControlToThePushedResult) {
     for (const auto& r : logs.records()) {
         EXPECT_FALSE(QString::fromStdString(r.message).contains(QStringLiteral("s3cret"))) << r.message;
     }
+    store->startWorkout(recording::WorkoutMode::Biking);
+    EXPECT_EQ(store->snapshot().ftpResult, prompt) << "the result outlives the workout that measured it";
 }
 
 TEST_F(RampTestFlow, WithoutAPushConfigurationTheWorkoutStaysPending) {

@@ -1,11 +1,13 @@
 #include "Popovers/ExtrasPopover.hpp"
 
-#include "Popovers/PopoverSeams.hpp"
+#include "Extras/ExtrasStore.hpp"
 #include "Popovers/PopoverTexts.hpp"
 
-ExtrasPopover::ExtrasPopover(ExtraPanelsSwitch& extras, QObject* parent) : QAbstractListModel(parent), extras_(extras) {
-    connect(&extras, &ExtraPanelsSwitch::changed, this,
-            [this] { emit dataChanged(index(0), index(rowCount() - 1), {TitleRole, OnRole}); });
+ExtrasPopover::ExtrasPopover(ExtrasStore& extras, QObject* parent) : QAbstractListModel(parent), extras_(extras) {
+    connect(&extras, &ExtrasStore::visibleChanged, this, [this] {
+        emit dataChanged(index(0), index(rowCount() - 1), {TitleRole, OnRole});
+        emit anyShownChanged();
+    });
 }
 
 void ExtrasPopover::setShown(bool shown) {
@@ -13,6 +15,8 @@ void ExtrasPopover::setShown(bool shown) {
     shown_ = shown;
     emit shownChanged();
 }
+
+bool ExtrasPopover::anyShown() const { return !extras_.visible().empty(); }
 
 void ExtrasPopover::toggle(const QString& id) {
     if (const std::optional<ExtraPanelID> panel = extraPanelIDFromRawValue(id)) extras_.toggle(*panel);
@@ -25,7 +29,7 @@ int ExtrasPopover::rowCount(const QModelIndex& parent) const {
 QVariant ExtrasPopover::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || std::size_t(index.row()) >= offeredExtraPanelIDs().size()) return {};
     const ExtraPanelID id = offeredExtraPanelIDs()[std::size_t(index.row())];
-    const bool on = extras_.isShown(id);
+    const bool on = extras_.visible().contains(id);
     switch (role) {
     case IdRole: return extraPanelRawValue(id);
     case TitleRole: return on ? extraPanelTitle(id) + PopoverTexts::shownSuffix : extraPanelTitle(id);

@@ -1,15 +1,13 @@
 #pragma once
-// What the toolbar's popovers read and ask of the stores. The stores' adapters implement them; tests replace
-// them. Each announces every change of what it reports with `changed`.
+// What the toolbar's popovers read and ask of the sensor store's workout session. The store's adapter
+// implements it; tests replace it.
 #include <QObject>
 #include <memory>
 #include <optional>
 
-#include "Extras/ExtraPanelID.hpp"
 #include "plan/workout_plan.hpp"
 #include "recording/workout_mode.hpp"
 
-// The sensor store's workout session.
 class WorkoutControls : public QObject {
     Q_OBJECT
 public:
@@ -27,19 +25,6 @@ public:
     virtual void endPlan() = 0;
 
 signals:
-    void changed();
-};
-
-// The extras store: which extra panels are shown.
-class ExtraPanelsSwitch : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    virtual bool isShown(ExtraPanelID id) const = 0;
-    // Shows a hidden panel, hides a shown one.
-    virtual void toggle(ExtraPanelID id) = 0;
-
-signals:
+    // Any of the values above changed.
     void changed();
 };

@@ -19,6 +19,8 @@ void RemovedPopover::setShown(bool shown) {
 
 bool RemovedPopover::showBringAll() const { return layout_.removed().size() >= 2; }
 
+bool RemovedPopover::anyRemoved() const { return !layout_.removed().empty(); }
+
 void RemovedPopover::restore(const QString& id) {
     if (const std::optional<PanelID> panel = panelIDFromRawValue(id)) layout_.restore(*panel);
 }

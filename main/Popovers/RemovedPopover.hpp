@@ -13,6 +13,8 @@ class RemovedPopover : public QAbstractListModel {
     QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(bool showBringAll READ showBringAll NOTIFY removedChanged)
+    // The key is there while at least one panel is removed.
+    Q_PROPERTY(bool anyRemoved READ anyRemoved NOTIFY removedChanged)
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, GlyphRole, TintRole, RemovedRole };
 
@@ -21,6 +23,7 @@ public:
     bool shown() const { return shown_; }
     void setShown(bool shown);
     bool showBringAll() const;
+    bool anyRemoved() const;
 
     Q_INVOKABLE void open() { setShown(true); }
     // Brings the panel back (it returns as it was when removed); the popover stays open while others remain.

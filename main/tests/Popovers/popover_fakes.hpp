@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for the sensor store's workout session and the extras store, as the popovers see them.
+// A stand-in for the sensor store's workout session, as the popovers see it.
 #include <QStringList>
-#include <set>
 
 #include "Popovers/PopoverSeams.hpp"
 #include "Window/QuitSeams.hpp"
@@ -52,14 +51,4 @@ public:
     // WorkoutQuitState
     bool workoutRunning() const override { return workoutActive(); }
     std::optional<QString> pendingWorkoutId() const override { return pending; }
-};
-
-class FakeExtras : public ExtraPanelsSwitch {
-public:
-    std::set<ExtraPanelID> visible;
-    bool isShown(ExtraPanelID id) const override { return visible.contains(id); }
-    void toggle(ExtraPanelID id) override {
-        if (!visible.erase(id)) visible.insert(id);
-        emit changed();
-    }
 };

@@ -1,15 +1,15 @@
-// The removed-panels and extras popovers over the layout store and a stand-in extras store.
+// The removed-panels and extras popovers over the layout and extras stores.
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
 
 #include <QTemporaryDir>
 
+#include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Popovers/ExtrasPopover.hpp"
 #include "Popovers/RemovedPopover.hpp"
 #include "Support/Settings.hpp"
-#include "popover_fakes.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ QStringList column(const QAbstractItemModel& model, int role, int filterRole = -
     return out;
 }
 
-class RemovedPopoverTest : public ::testing::Test {
+class StorePopoverTest : public ::testing::Test {
 protected:
     QTemporaryDir dir_;
     Settings settings_{dir_.filePath(QStringLiteral("settings.ini"))};
@@ -30,7 +30,7 @@ protected:
     RemovedPopover popover_{layout_};
 };
 
-TEST_F(RemovedPopoverTest, ListsTheRemovedPanelsInKindOrderAndClosesWithTheLast) {
+TEST_F(StorePopoverTest, RemovedListsTheRemovedPanelsInKindOrderAndClosesWithTheLast) {
     for (PanelID id : {PanelID::ftp, PanelID::pace, PanelID::heartRate}) layout_.remove(id);
     popover_.open();
     EXPECT_EQ(popover_.rowCount(), 11);
@@ -53,7 +53,7 @@ TEST_F(RemovedPopoverTest, ListsTheRemovedPanelsInKindOrderAndClosesWithTheLast)
     EXPECT_TRUE(layout_.removed().empty());
 }
 
-TEST_F(RemovedPopoverTest, BringAllBackEmptiesTheSetAndCloses) {
+TEST_F(StorePopoverTest, RemovedBringAllBackEmptiesTheSetAndCloses) {
     layout_.remove(PanelID::power);
     layout_.remove(PanelID::erg);
     popover_.open();
@@ -62,8 +62,8 @@ TEST_F(RemovedPopoverTest, BringAllBackEmptiesTheSetAndCloses) {
     EXPECT_FALSE(popover_.shown());
 }
 
-TEST(ExtrasPopoverTest, SwitchesOfferedPanelsAndStaysOpen) {
-    FakeExtras extras;
+TEST_F(StorePopoverTest, ExtrasSwitchOfferedPanelsAndStaysOpen) {
+    ExtrasStore extras(settings_);
     ExtrasPopover popover(extras);
     popover.open();
     EXPECT_EQ(column(popover, ExtrasPopover::IdRole),
@@ -80,7 +80,8 @@ TEST(ExtrasPopoverTest, SwitchesOfferedPanelsAndStaysOpen) {
     popover.toggle(QStringLiteral("whiteboard"));
     EXPECT_EQ(column(popover, ExtrasPopover::TitleRole, ExtrasPopover::OnRole), QStringList{"Web Page · On"});
     popover.toggle(QStringLiteral("Whiteboard"));  // raw values are exact
-    EXPECT_EQ(extras.visible, std::set<ExtraPanelID>{ExtraPanelID::webPage});
+    EXPECT_EQ(extras.visible(), std::set<ExtraPanelID>{ExtraPanelID::webPage});
+    EXPECT_TRUE(popover.anyShown());
 }
 
 }  // namespace

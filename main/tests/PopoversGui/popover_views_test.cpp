@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+#include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "PlanLibrary/PlanLibrary.hpp"
 #include "Popovers/ExtrasPopover.hpp"
@@ -40,7 +41,7 @@ struct PopoverViewTest : ::testing::Test {
     Settings settings{dir.filePath(QStringLiteral("settings.conf"))};
     LayoutStore layout{settings};
     FakeControls controls;
-    FakeExtras extras;
+    ExtrasStore extras{settings};
     StartConfirmation confirmation{controls, nullptr};
     PlanSection section{{controls, confirmation, settings, [this] { return dir.filePath(QStringLiteral("workouts")); },
                          [](const QString&) -> std::optional<QString> { return std::nullopt; }}};
@@ -210,7 +211,7 @@ TEST_F(PopoverViewTest, TheRemovedPopoverBringsPanelsBack) {
 }
 
 TEST_F(PopoverViewTest, TheExtrasPopoverSwitchesPanels) {
-    extras.visible = {ExtraPanelID::countdown};
+    extras.setVisible({ExtraPanelID::countdown});
     extrasPopover.open();
     show("ExtrasPopoverView", "model", &extrasPopover, 260, 360);
     shoot(QStringLiteral("extras-popover"));

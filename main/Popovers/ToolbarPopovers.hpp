@@ -1,0 +1,63 @@
+#pragma once
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include "Popovers/ExtrasPopover.hpp"
+#include "Popovers/PlanSection.hpp"
+#include "Popovers/RemovedPopover.hpp"
+#include "Popovers/StopPopover.hpp"
+#include "Popovers/WorkoutPopover.hpp"
+#include "Workout/StartConfirmation.hpp"
+
+class AccountQuitState;
+class ExtrasStore;
+class LayoutStore;
+class Settings;
+class WorkoutControls;
+class WorkoutQuitState;
+
+// The popovers of the toolbar's workout, stop, removed-panels and extras keys, made once by the main window
+// with the plan section they share and the question asked before starting over an unpushed workout.
+class ToolbarPopovers : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main window")
+    Q_PROPERTY(bool workoutActive READ workoutActive NOTIFY workoutActiveChanged)
+    Q_PROPERTY(WorkoutPopover* workout READ workout CONSTANT)
+    Q_PROPERTY(StopPopover* stop READ stop CONSTANT)
+    Q_PROPERTY(RemovedPopover* removed READ removed CONSTANT)
+    Q_PROPERTY(ExtrasPopover* extras READ extras CONSTANT)
+    Q_PROPERTY(StartConfirmation* startConfirmation READ startConfirmation CONSTANT)
+public:
+    struct Dependencies {
+        WorkoutControls& controls;
+        const WorkoutQuitState& workout;
+        const AccountQuitState* account;
+        Settings& settings;
+        LayoutStore& layout;
+        ExtrasStore& extras;
+    };
+
+    explicit ToolbarPopovers(Dependencies dependencies, QObject* parent = nullptr);
+
+    bool workoutActive() const;
+    WorkoutPopover* workout() { return &workout_; }
+    StopPopover* stop() { return &stop_; }
+    RemovedPopover* removed() { return &removed_; }
+    ExtrasPopover* extras() { return &extras_; }
+    StartConfirmation* startConfirmation() { return &confirmation_; }
+    PlanSection& section() { return section_; }
+
+signals:
+    void workoutActiveChanged();
+
+private:
+    WorkoutControls& controls_;
+    bool workoutActive_;
+    StartConfirmation confirmation_;
+    PlanSection section_;
+    WorkoutPopover workout_;
+    StopPopover stop_;
+    RemovedPopover removed_;
+    ExtrasPopover extras_;
+};

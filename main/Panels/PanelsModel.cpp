@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "Panels/PanelContentBuilder.hpp"
 #include "Panels/PanelKind.hpp"
 
 namespace {
@@ -102,6 +103,11 @@ QHash<int, QByteArray> PanelsModel::roleNames() const {
             {ShownRole, "shown"},       {TitleRole, "title"},       {ValueRole, "value"},       {UnitRole, "unit"},
             {DetailRole, "detail"},     {ProgressRole, "progress"}, {ClockRole, "clock"},       {ToggleRole, "toggle"},
             {HasNudgeRole, "hasNudge"}, {SegmentsRole, "segments"}, {PeekRole, "peek"},         {SectionsRole, "sections"}};
+}
+
+void PanelsModel::update(const SensorSnapshot& snapshot, const ErgReadout& erg, const DistanceUnits& units,
+                         const StepSound& sound, const ClockPeek& peek) {
+    for (PanelID id : allPanelIDs()) setContent(id, panelContent(id, snapshot, erg, units, sound, peek));
 }
 
 void PanelsModel::setContent(PanelID id, std::optional<PanelContent> content) {

@@ -8,7 +8,8 @@
 
 #include "Layout/PanelID.hpp"
 #include "Panels/PanelContent.hpp"
-#include "Panels/PanelContentBuilder.hpp"
+
+struct SensorSnapshot;
 
 class PanelsModel : public QAbstractListModel {
     Q_OBJECT
@@ -40,11 +41,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // Runs the content builder for every kind and updates the rows whose shown content changed.
-    template <class Snapshot>
-    void update(const Snapshot& snapshot, const ErgReadout& erg, const DistanceUnits& units, const StepSound& sound,
-                const ClockPeek& peek) {
-        for (PanelID id : allPanelIDs()) setContent(id, panelContent(id, snapshot, erg, units, sound, peek));
-    }
+    void update(const SensorSnapshot& snapshot, const ErgReadout& erg, const DistanceUnits& units,
+                const StepSound& sound, const ClockPeek& peek);
     // Sets one row's content directly (previews and tests); nothing hides the panel.
     void setContent(PanelID id, std::optional<PanelContent> content);
 

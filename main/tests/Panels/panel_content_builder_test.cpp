@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Panels/PanelContentBuilder.hpp"
-#include "test_readings.hpp"
+#include "SensorStore/SensorSnapshot.hpp"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct Inputs {
         peek.hold = [this](bool held) { calls.log.push_back(held ? "hold" : "release"); };
     }
 
-    std::optional<PanelContent> build(PanelID id, const TestReadings& s) {
+    std::optional<PanelContent> build(PanelID id, const SensorSnapshot& s) {
         return panelContent(id, s, erg, units, sound, peek);
     }
 };
@@ -52,8 +52,8 @@ plan::PlanStep openStep() {
     return p;
 }
 
-TestReadings bikePlan() {
-    TestReadings s;
+SensorSnapshot bikePlan() {
+    SensorSnapshot s;
     s.workoutActive = true;
     s.workoutMode = WorkoutMode::Biking;
     s.workoutElapsed = 125;
@@ -74,7 +74,7 @@ TestReadings bikePlan() {
     return s;
 }
 
-std::vector<PanelID> visible(Inputs& in, const TestReadings& s) {
+std::vector<PanelID> visible(Inputs& in, const SensorSnapshot& s) {
     std::vector<PanelID> ids;
     for (PanelID id : allPanelIDs()) {
         if (in.build(id, s)) ids.push_back(id);
@@ -84,7 +84,7 @@ std::vector<PanelID> visible(Inputs& in, const TestReadings& s) {
 
 TEST(PanelContentBuilderTest, WhichKindsAreShown) {
     Inputs in;
-    TestReadings idle;
+    SensorSnapshot idle;
     EXPECT_TRUE(visible(in, idle).empty());
 
     in.erg.available = true;
@@ -93,14 +93,14 @@ TEST(PanelContentBuilderTest, WhichKindsAreShown) {
     idle.ftpResult = recording::FtpEstimate{plan::FtpTest::Ramp, 240, 320, 60, 0.75};
     EXPECT_EQ(visible(in, idle), (std::vector<PanelID>{PanelID::erg, PanelID::ftp}));
 
-    TestReadings run;
+    SensorSnapshot run;
     run.workoutActive = true;
     run.workoutMode = WorkoutMode::Running;
     run.hasPace = true;
     run.speedMps = 3;
     EXPECT_EQ(visible(in, run), (std::vector<PanelID>{PanelID::pace, PanelID::mileage, PanelID::workout, PanelID::engine}));
 
-    TestReadings ride;
+    SensorSnapshot ride;
     ride.workoutActive = true;
     ride.workoutMode = WorkoutMode::Biking;
     ride.hasPower = ride.hasCadence = ride.hasHeartRate = ride.hasIncline = true;
@@ -109,22 +109,22 @@ TEST(PanelContentBuilderTest, WhichKindsAreShown) {
     EXPECT_EQ(ids, (std::vector<PanelID>{PanelID::incline, PanelID::power, PanelID::cadence, PanelID::heartRate,
                                          PanelID::workout, PanelID::engine, PanelID::plan, PanelID::erg}));
 
-    TestReadings loadedOutsideWorkout = bikePlan();
+    SensorSnapshot loadedOutsideWorkout = bikePlan();
     loadedOutsideWorkout.workoutActive = false;
     EXPECT_FALSE(in.build(PanelID::plan, loadedOutsideWorkout));
-    TestReadings swim = bikePlan();
+    SensorSnapshot swim = bikePlan();
     swim.workoutMode = WorkoutMode::MockSwim;
     EXPECT_FALSE(in.build(PanelID::plan, swim));
     swim.planFinished = true;
     EXPECT_TRUE(in.build(PanelID::plan, swim));
-    TestReadings noMode = bikePlan();
+    SensorSnapshot noMode = bikePlan();
     noMode.workoutMode.reset();
     EXPECT_FALSE(in.build(PanelID::plan, noMode));
 }
 
 TEST(PanelContentBuilderTest, SimpleReadings) {
     Inputs in;
-    TestReadings s;
+    SensorSnapshot s;
     s.hasPace = s.hasIncline = s.hasPower = s.hasCadence = s.hasHeartRate = s.hasDistance = true;
     s.speedMps = 3.0;
     s.inclinePercent = 2.25;
@@ -162,7 +162,7 @@ TEST(PanelContentBuilderTest, SimpleReadings) {
 
 TEST(PanelContentBuilderTest, DistanceUnitsAndTheirChips) {
     Inputs in;
-    TestReadings s;
+    SensorSnapshot s;
     s.hasDistance = true;
     s.distanceFromMachine = true;
     s.distanceMeters = 5000;
@@ -183,7 +183,7 @@ TEST(PanelContentBuilderTest, DistanceUnitsAndTheirChips) {
     EXPECT_EQ(km->unit, QStringLiteral("km"));
     EXPECT_EQ(km->segments->selected, 1);
 
-    TestReadings ride;
+    SensorSnapshot ride;
     ride.workoutActive = true;
     ride.workoutMode = WorkoutMode::Biking;
     EXPECT_FALSE(in.build(PanelID::mileage, ride));
@@ -191,7 +191,7 @@ TEST(PanelContentBuilderTest, DistanceUnitsAndTheirChips) {
 
 TEST(PanelContentBuilderTest, ElapsedAndEngine) {
     Inputs in;
-    TestReadings s;
+    SensorSnapshot s;
     s.workoutActive = true;
     s.workoutMode = WorkoutMode::Biking;
     s.workoutElapsed = 3725.9;
@@ -202,7 +202,7 @@ TEST(PanelContentBuilderTest, ElapsedAndEngine) {
     EXPECT_FALSE(free->progress || free->clock);
     EXPECT_EQ(in.build(PanelID::engine, s)->unit, QStringLiteral("hold"));
 
-    TestReadings p = bikePlan();
+    SensorSnapshot p = bikePlan();
     const auto following = in.build(PanelID::workout, p);
     EXPECT_EQ(following->detail, QStringLiteral("step 2/3 \u00B7 17:34 left overall"));
     EXPECT_EQ(following->progress, 0.4);
@@ -220,7 +220,7 @@ TEST(PanelContentBuilderTest, ElapsedAndEngine) {
 
 TEST(PanelContentBuilderTest, HiddenClockAndPeek) {
     Inputs in;
-    TestReadings s = bikePlan();
+    SensorSnapshot s = bikePlan();
     s.planHideClock = true;
     const auto elapsed = in.build(PanelID::workout, s);
     EXPECT_EQ(elapsed->detail, QStringLiteral("step 2/3 \u00B7 clock hidden"));
@@ -243,13 +243,13 @@ TEST(PanelContentBuilderTest, HiddenClockAndPeek) {
     EXPECT_EQ(in.build(PanelID::workout, s)->progress, 1.0);
     EXPECT_FALSE(in.build(PanelID::plan, s)->peek);
 
-    TestReadings plain = bikePlan();
+    SensorSnapshot plain = bikePlan();
     EXPECT_FALSE(in.build(PanelID::plan, plain)->peek);
 }
 
 TEST(PanelContentBuilderTest, PlanPanelReadings) {
     Inputs in;
-    TestReadings s = bikePlan();
+    SensorSnapshot s = bikePlan();
     auto c = in.build(PanelID::plan, s);
     EXPECT_EQ(c->title, QStringLiteral("Step \u00B7 2/3"));
     EXPECT_EQ(c->value, QStringLiteral("200"));
@@ -278,7 +278,7 @@ TEST(PanelContentBuilderTest, PlanPanelReadings) {
     EXPECT_EQ(c->unit, QString());
     EXPECT_EQ(c->detail, QStringLiteral("last step"));
 
-    TestReadings run = bikePlan();
+    SensorSnapshot run = bikePlan();
     run.workoutMode = WorkoutMode::Running;
     run.planTarget = 3.0;
     run.planNextTarget = 2.68224;
@@ -300,7 +300,7 @@ TEST(PanelContentBuilderTest, PlanPanelReadings) {
 }
 
 TEST(PanelContentBuilderTest, StepClockByTimeMetresAndMiles) {
-    TestReadings s = bikePlan();
+    SensorSnapshot s = bikePlan();
     s.engineRunning = false;
     EXPECT_EQ(planStepClock(s).label, QStringLiteral("step \u00B7 hold"));
     s.planRemaining = 4000;
@@ -314,7 +314,7 @@ TEST(PanelContentBuilderTest, StepClockByTimeMetresAndMiles) {
 }
 
 TEST(PanelContentBuilderTest, StepsSectionRows) {
-    TestReadings s = bikePlan();
+    SensorSnapshot s = bikePlan();
     plan::PlanStep easy = step("Easy", 285, 2.82, 2.82);
     easy.distance_meters = 804.672;
     plan::PlanStep track = step(std::nullopt, 90, 4.4, 4.4);
@@ -357,7 +357,7 @@ TEST(PanelContentBuilderTest, ErgStates) {
     in.erg.available = true;
     in.erg.engaged = true;
     in.erg.targetWatts = 210;
-    TestReadings ride;
+    SensorSnapshot ride;
     ride.workoutActive = true;
     ride.workoutMode = WorkoutMode::Biking;
 
@@ -397,7 +397,7 @@ TEST(PanelContentBuilderTest, ErgStates) {
     c->nudge->increment();
     EXPECT_EQ(in.calls.log, (std::vector<QString>{"shift -1", "shift 1"}));
 
-    TestReadings idle;
+    SensorSnapshot idle;
     c = in.build(PanelID::erg, idle);
     ASSERT_TRUE(c);
     EXPECT_FALSE(c->toggle);
@@ -405,7 +405,7 @@ TEST(PanelContentBuilderTest, ErgStates) {
     in.erg.engaged = true;
     EXPECT_FALSE(in.build(PanelID::erg, idle));
 
-    TestReadings run = ride;
+    SensorSnapshot run = ride;
     run.workoutMode = WorkoutMode::Running;
     EXPECT_FALSE(in.build(PanelID::erg, run));
     ride.workoutMode.reset();
@@ -416,7 +416,7 @@ TEST(PanelContentBuilderTest, ErgStates) {
 
 TEST(PanelContentBuilderTest, FtpWindowsAndOddNumbers) {
     Inputs in;
-    TestReadings s;
+    SensorSnapshot s;
     const struct {
         recording::FtpEstimate estimate;
         const char* detail;
@@ -435,13 +435,17 @@ TEST(PanelContentBuilderTest, FtpWindowsAndOddNumbers) {
         EXPECT_EQ(content->detail, QString(c.detail));
     }
 
-    TestReadings odd = bikePlan();
+    SensorSnapshot odd = bikePlan();
     odd.planTarget = std::nan("");
     odd.planNextTarget = 1e300;
     odd.workoutElapsed = -std::numeric_limits<double>::infinity();
     odd.planSteps[0].start_value = std::numeric_limits<double>::infinity();
     EXPECT_EQ(in.build(PanelID::plan, odd)->detail, QStringLiteral("next 9223372036854775807 W"));
     EXPECT_TRUE(in.build(PanelID::workout, odd));
+
+    SensorSnapshot lastIndex = bikePlan();
+    lastIndex.planStepIndex = std::numeric_limits<qint64>::max();
+    EXPECT_EQ(in.build(PanelID::plan, lastIndex)->title, QStringLiteral("Step \u00B7 9223372036854775808/3"));
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 #include <QSignalSpy>
 
 #include "Panels/PanelsModel.hpp"
-#include "test_readings.hpp"
+#include "SensorStore/SensorSnapshot.hpp"
 
 namespace {
 
 struct Fixture {
     PanelsModel model;
-    TestReadings snapshot;
+    SensorSnapshot snapshot;
     ErgReadout erg;
     DistanceUnits units;
     StepSound sound;

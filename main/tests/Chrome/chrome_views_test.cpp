@@ -22,7 +22,7 @@
 #include "Simulation/SimulatedCentral.hpp"
 #include "Support/Settings.hpp"
 #include "Window/QmlModule.hpp"
-#include "Window/qml_warnings.hpp"
+#include "support/qml_warnings.hpp"
 
 namespace {
 

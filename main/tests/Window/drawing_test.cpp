@@ -15,7 +15,7 @@
 
 #include "Theme/LinePattern.hpp"
 #include "Window/QmlModule.hpp"
-#include "qml_warnings.hpp"
+#include "support/qml_warnings.hpp"
 
 namespace {
 

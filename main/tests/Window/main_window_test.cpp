@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "Window/QmlModule.hpp"
-#include "qml_warnings.hpp"
+#include "support/qml_warnings.hpp"
 #include "window_harness.hpp"
 
 namespace {

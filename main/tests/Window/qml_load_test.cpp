@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Window/QmlModule.hpp"
-#include "qml_warnings.hpp"
+#include "support/qml_warnings.hpp"
 #include "window_harness.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "qml_warnings.hpp"
+#include "support/qml_warnings.hpp"
 
 #include <QFile>
 #include <QTemporaryDir>

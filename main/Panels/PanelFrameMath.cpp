@@ -1,5 +1,7 @@
 #include "Panels/PanelFrameMath.hpp"
 
+#include <QRectF>
+
 #include "Panels/PanelGeometry.hpp"
 
 namespace pg = panel_geometry;
@@ -54,6 +56,28 @@ QVariantMap PanelFrameMath::live(int edge, double dx, double dy, double baseWidt
             {"dScaleHeight", r.dScale.height},
             {"dCenterWidth", r.dCenter.width},
             {"dCenterHeight", r.dCenter.height}};
+}
+
+QVariantMap PanelFrameMath::placement(const QVariantMap& state, double canvasWidth, double canvasHeight, double dragX,
+                                      double dragY, const QVariantMap& resize, double pinchScale, double laidOutWidth,
+                                      double laidOutHeight) const {
+    pg::LiveState live;
+    live.dragOffset = {dragX, dragY};
+    live.resize.dScale = {resize.value(QStringLiteral("dScaleWidth")).toDouble(),
+                          resize.value(QStringLiteral("dScaleHeight")).toDouble()};
+    live.resize.dCenter = {resize.value(QStringLiteral("dCenterWidth")).toDouble(),
+                           resize.value(QStringLiteral("dCenterHeight")).toDouble()};
+    live.pinchScale = pinchScale;
+    const PanelState stored = stateFromMap(state);
+    const pg::Size canvas{canvasWidth, canvasHeight};
+    const pg::Size scale = pg::drawnScale(stored, live);
+    const pg::Size centre = pg::drawnCentre(stored, canvas, live);
+    const pg::Rect box = pg::drawnBox(stored, canvas, live, {laidOutWidth, laidOutHeight});
+    return {{"scaleX", scale.width},
+            {"scaleY", scale.height},
+            {"centreX", centre.width},
+            {"centreY", centre.height},
+            {"box", QRectF(box.x, box.y, box.width, box.height)}};
 }
 
 QVariant PanelFrameMath::endMove(const QVariantMap& state, double canvasWidth, double canvasHeight, double dx,

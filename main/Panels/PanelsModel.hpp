@@ -3,6 +3,7 @@
 // update rows in place (dataChanged), never by a reset, so a panel's delegate, and a drag or an open
 // section inside it, survives the several updates a second that the readings bring.
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 #include <array>
 #include <optional>
 
@@ -13,6 +14,7 @@ struct SensorSnapshot;
 
 class PanelsModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
 public:
     enum Role {
         PanelIdRole = Qt::UserRole + 1,

@@ -34,8 +34,9 @@ QtObject {
     // full-width plus, …) come from the symbol fonts the system falls back to.
     readonly property string fontFamily: "DejaVu Sans Mono"
 
-    // The text face at `size` points, bold unless another weight is given.
-    function pixel(size, weight) {
-        return Qt.font({ family: fontFamily, pixelSize: size, weight: weight === undefined ? Font.Bold : weight })
+    // The text face at `size` points, bold unless another weight is given, with optional letter spacing.
+    function pixel(size, weight, letterSpacing) {
+        return Qt.font({ family: fontFamily, pixelSize: size, weight: weight === undefined ? Font.Bold : weight,
+                         letterSpacing: letterSpacing === undefined ? 0 : letterSpacing })
     }
 }

@@ -1,0 +1,163 @@
+// The readout and the section list as drawn: what shows for empty parts, the progress bar's width, a value too
+// wide for its panel, and a section's header, height, scroll indicator and current row.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+#include "Window/QmlModule.hpp"
+#include "support/qml_warnings.hpp"
+
+namespace {
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (!root) return nullptr;
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+const char* harness = R"(
+import QtQuick
+import Pedalwick
+Window {
+    width: 600; height: 400; visible: true
+    property var toggles: 0
+    PanelReadout {
+        objectName: "readout"
+        x: 10; y: 10; width: 216; height: 87
+        value: "250"
+    }
+    PanelSectionView {
+        objectName: "section"
+        x: 300; y: 10; width: 216
+        onToggle: { isOpen = !isOpen; toggles = toggles + 1 }
+    }
+}
+)";
+
+class ReadoutViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepareQmlEngine(engine);
+        QQmlComponent component(&engine);
+        component.setData(harness, QUrl(QStringLiteral("qrc:/harness/ReadoutHarness.qml")));
+        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        readout = findItem(window->contentItem(), QStringLiteral("readout"));
+        section = findItem(window->contentItem(), QStringLiteral("section"));
+        ASSERT_TRUE(readout && section);
+    }
+    void TearDown() override {
+        window.reset();
+        EXPECT_EQ(warnings.all(), QStringList());
+    }
+    QQuickItem* in(QQuickItem* root, const char* name) const { return findItem(root, QString::fromLatin1(name)); }
+    void settle() { QTest::qWait(30); }
+
+    QQmlEngine engine;
+    QmlWarnings warnings{engine};
+    std::unique_ptr<QQuickWindow> window;
+    QQuickItem* readout = nullptr;
+    QQuickItem* section = nullptr;
+};
+
+TEST_F(ReadoutViewTest, EmptyPartsAreLeftOutAndTheBarFollowsTheProgress) {
+    settle();
+    EXPECT_FALSE(in(readout, "readoutUnit")->isVisible());
+    EXPECT_FALSE(in(readout, "readoutDetail")->isVisible());
+    EXPECT_FALSE(in(readout, "readoutClock")->isVisible());
+    EXPECT_FALSE(in(readout, "readoutProgress")->isVisible());
+
+    const struct {
+        double progress;
+        double width;
+    } bars[] = {{-0.5, 0}, {0, 0}, {0.5, 108}, {1, 216}, {7, 216}};
+    for (const auto& bar : bars) {
+        SCOPED_TRACE(bar.progress);
+        readout->setProperty("progress", bar.progress);
+        settle();
+        QQuickItem* progress = in(readout, "readoutProgress");
+        EXPECT_EQ(progress->width(), bar.width);
+        EXPECT_EQ(progress->height(), 3);
+        EXPECT_EQ(progress->y() + progress->height(), readout->height());
+    }
+}
+
+TEST_F(ReadoutViewTest, AWideValueShrinksAndTheClockKeepsItsSize) {
+    readout->setProperty("unit", QStringLiteral("W"));
+    readout->setProperty("clock", QVariantMap{{"label", "step left"}, {"value", "1:02:05"}});
+    readout->setProperty("detail", QStringLiteral("step 2/5 · 31:40 left overall"));
+    settle();
+    QQuickItem* clock = in(readout, "readoutClock");
+    const double clockWidth = clock->width();
+    QQuickItem* value = in(readout, "readoutValue");
+    const double fullHeight = value->property("contentHeight").toDouble();
+
+    readout->setProperty("value", QStringLiteral("123456789"));
+    settle();
+    EXPECT_EQ(clock->width(), clockWidth) << "the clock is never squeezed";
+    EXPECT_LT(value->property("contentHeight").toDouble(), fullHeight) << "the value shrinks";
+    EXPECT_LE(value->x() + value->width() + 5 + in(readout, "readoutUnit")->width() + 5, clock->x() + 0.5);
+    // Baselines line up; nothing hangs into the detail line.
+    QQuickItem* detail = in(readout, "readoutDetail");
+    EXPECT_LE(clock->mapToItem(readout, QPointF(0, clock->height())).y(), detail->y());
+}
+
+TEST_F(ReadoutViewTest, ASectionOpensFromItsHeaderAndShowsAtMostEightRows) {
+    auto rows = [](int count, int current) {
+        QVariantList list;
+        for (int i = 0; i < count; ++i) {
+            const char* state = i < current ? "done" : i == current ? "current" : "plain";
+            list << QVariantMap{{"id", i}, {"label", QStringLiteral("Step %1").arg(i + 1)}, {"value", "05:00 · 200 W"},
+                                {"state", state}};
+        }
+        return list;
+    };
+    section->setProperty("section", QVariantMap{{"id", "steps"}, {"title", "Steps"}, {"summary", "1/3"},
+                                                {"rows", rows(3, 0)}});
+    settle();
+    QQuickItem* header = in(section, "sectionHeader");
+    EXPECT_EQ(in(section, "sectionMarker")->property("text").toString(), QStringLiteral("▸"));
+    EXPECT_FALSE(in(section, "sectionRows")->isVisible());
+    EXPECT_EQ(section->height(), header->height());
+
+    // A click on the header's blank middle opens it.
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
+    settle();
+    EXPECT_EQ(window->property("toggles").toInt(), 1);
+    EXPECT_EQ(in(section, "sectionMarker")->property("text").toString(), QStringLiteral("▾"));
+    EXPECT_EQ(in(section, "sectionRows")->height(), 55);
+    EXPECT_FALSE(in(section, "sectionScrollIndicator")->isVisible());
+
+    const struct {
+        int count;
+        double height;
+        bool indicator;
+    } sizes[] = {{8, 140, false}, {20, 140, true}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.count);
+        section->setProperty("section", QVariantMap{{"id", "steps"}, {"title", "Steps"}, {"rows", rows(size.count, 12)}});
+        settle();
+        EXPECT_EQ(in(section, "sectionRows")->height(), size.height);
+        EXPECT_EQ(in(section, "sectionScrollIndicator")->isVisible(), size.indicator);
+    }
+    // With 20 rows the current one (the 13th) sits in the middle of the eight shown.
+    auto* list = in(section, "sectionList");
+    ASSERT_TRUE(list);
+    const double contentY = list->property("contentY").toDouble();
+    EXPECT_NEAR(12 * 17 + 8.5 - contentY, 140 / 2.0, 9);
+}
+
+}  // namespace

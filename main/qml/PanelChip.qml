@@ -17,8 +17,9 @@ Rectangle {
     // wherever it happens, and when the press is cancelled.
     signal hold(bool down)
 
+    // Narrow chips: at least 14 wide, with 4 on each side of a label longer than one character.
     implicitWidth: wide ? labelText.implicitWidth + 10
-                        : Math.max(14, labelText.implicitWidth + (label.length > 1 ? 8 : 0))
+                        : Math.max(14, labelText.implicitWidth) + (label.length > 1 ? 8 : 0)
     implicitHeight: labelText.implicitHeight + 4
     color: lit ? Theme.lime : Qt.rgba(0, 0, 0, 0.35)
     border.width: 1

@@ -15,6 +15,7 @@
 
 #include "Panels/PanelFrameMath.hpp"
 #include "Panels/PanelGeometry.hpp"
+#include "PanelsGui/find_item.hpp"
 #include "Window/QmlModule.hpp"
 #include "support/qml_warnings.hpp"
 
@@ -22,15 +23,6 @@ namespace {
 
 namespace pg = panel_geometry;
 
-// An item of the visual tree by its object name (a Repeater's items are not QObject children of the panel).
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
 
 // The frame's signals are noted in `calls`; `frames` stands in for the main window's frame collection.
 const char* harness = R"(
@@ -293,6 +285,8 @@ TEST_F(MovablePanelTest, MinimizeWritesOnlyTheMinimizedFlagAndRemoveAsksTheCalle
 
 // The chips take their clicks before the panel's move: dragging from a chip neither moves the panel nor clicks.
 TEST_F(MovablePanelTest, TitleBarChipsRunTheirActionsAndOutrankTheMove) {
+    EXPECT_EQ(item(QStringLiteral("nudgeDown"))->width(), 14) << "a one-letter chip has no side margin";
+    EXPECT_GE(item(QStringLiteral("segment0"))->width(), 14 + 8) << "a longer label gets 4 points a side";
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, middleOf(QStringLiteral("nudgeDown")));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, middleOf(QStringLiteral("nudgeUp")));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, middleOf(QStringLiteral("segment1")));

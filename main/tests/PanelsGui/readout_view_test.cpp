@@ -11,19 +11,11 @@
 #include <QTest>
 #include <memory>
 
+#include "PanelsGui/find_item.hpp"
 #include "Window/QmlModule.hpp"
 #include "support/qml_warnings.hpp"
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (!root) return nullptr;
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
 
 const char* harness = R"(
 import QtQuick

@@ -21,7 +21,7 @@
 #include "Popovers/popover_fakes.hpp"
 #include "Support/Settings.hpp"
 #include "Window/QmlModule.hpp"
-#include "Window/qml_warnings.hpp"
+#include "support/qml_warnings.hpp"
 
 namespace {
 

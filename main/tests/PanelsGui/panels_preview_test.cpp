@@ -1,7 +1,6 @@
 // Every built-in panel kind drawn on a harness canvas in a ride, a run and while following a plan, for a person
-// to look at: the pictures go to PEDALWICK_SHOT_DIR (or the test's working folder). The readings come from the
-// simulated devices through the sensor store; the workout and plan fields are laid over them as the workout
-// session fills them, the plan position from the core's own cursor.
+// to look at: the pictures go to PEDALWICK_SHOT_DIR (or the test's working folder). Readings, workout and plan
+// come from the sensor store's own workout session over the simulated devices, on virtual time.
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
@@ -95,18 +94,19 @@ Window {
 )";
 
 // A sensor store on the simulated radio with streaming devices, on virtual time.
-class SimulatedRide {
+class SimulatedSession {
 public:
-    explicit SimulatedRide(std::initializer_list<DeviceId> devices) : scheduler_(clock_) {
+    explicit SimulatedSession(std::initializer_list<DeviceId> devices) : scheduler_(clock_) {
         settings_ = std::make_unique<Settings>(dir_.filePath(QStringLiteral("settings.ini")));
         central_ = std::make_unique<SimulatedCentral>(scheduler_, clock_);
         simcatalog::addStandardDevices(*central_);
         store_ = std::make_unique<SensorStore>(*central_, *settings_, clock_, scheduler_);
         scheduler_.advance(1);
         for (const DeviceId& id : devices) store_->connectDevice(id);
-        scheduler_.advance(20);
+        scheduler_.advance(5);
     }
-    const SensorStore& store() const { return *store_; }
+    SensorStore& store() { return *store_; }
+    void ride(double seconds) { scheduler_.advance(seconds); }
 
 private:
     QTemporaryDir dir_;
@@ -124,45 +124,22 @@ struct Scene {
     bool customizing = false;
 };
 
-ErgReadout ergOf(const SensorStore& store) {
-    ErgReadout erg;
-    erg.available = store.ergAvailable();
-    erg.engaged = store.ergEngaged();
-    erg.targetWatts = store.ergTargetWatts();
-    erg.offset = store.ergOffsetWatts();
-    erg.gear = store.gear();
-    return erg;
+// The scene as the main window hands it to the panels.
+Scene sceneOf(const SensorStore& store) {
+    Scene scene{store.snapshot(), {}};
+    scene.erg.available = store.ergAvailable();
+    scene.erg.engaged = store.ergEngaged();
+    scene.erg.targetWatts = store.ergTargetWatts();
+    scene.erg.manual = !store.plan();
+    scene.erg.offset = store.ergOffsetWatts();
+    if (store.gearingActive()) scene.erg.gear = store.gear();
+    return scene;
 }
 
-void startWorkout(SensorSnapshot& s, WorkoutMode mode, double elapsed) {
-    s.workoutActive = true;
-    s.workoutMode = mode;
-    s.workoutElapsed = elapsed;
-    s.workoutEngineElapsed = elapsed - 12;
-    s.engineRunning = true;
-}
-
-// The plan's position after `seconds` of engine time, as the workout session publishes it.
-void follow(SensorSnapshot& s, const std::string& json, double seconds) {
+std::shared_ptr<plan::WorkoutPlan> planOf(const char* json) {
     auto read = plan::WorkoutPlan::from_json(json, std::nullopt);
-    ASSERT_TRUE(read.ok()) << read.error().message();
-    const auto& plan = read.value();
-    const plan::PlanCursor cursor = plan->cursor(seconds, s.distanceMeters);
-    s.planActive = true;
-    s.planName = QString::fromStdString(plan->name());
-    s.planStepName = QString::fromStdString(cursor.step.name.value_or(std::string()));
-    s.planStepIndex = cursor.step_index;
-    s.planStepCount = cursor.step_count;
-    s.planTarget = cursor.target;
-    s.planNextTarget = cursor.next_target;
-    s.planRemaining = cursor.remaining_in_step;
-    s.planRemainingMeters = cursor.remaining_meters;
-    s.planStepFraction = cursor.fraction_through_step;
-    s.planFinished = cursor.finished;
-    s.planHideClock = plan->hide_clock();
-    s.planRemainingOverall = cursor.remaining_in_plan;
-    s.planOverallFraction = cursor.fraction_through_plan;
-    s.planSteps = plan->steps();
+    EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().message());
+    return read.ok() ? read.value() : nullptr;
 }
 
 const char* bikePlan = R"({"version": 1, "name": "Sweet spot 2x10", "sport": "bike", "steps": [
@@ -173,7 +150,7 @@ const char* bikePlan = R"({"version": 1, "name": "Sweet spot 2x10", "sport": "bi
     {"name": "Cooldown", "seconds": 300, "watts": 150, "toWatts": 100}]})";
 
 const char* runPlan = R"({"version": 1, "name": "Track 400s", "sport": "run", "hideClock": true, "steps": [
-    {"name": "Jog", "seconds": 600, "pace": "10:30"},
+    {"name": "Jog", "seconds": 300, "pace": "10:30"},
     {"repeat": 4, "steps": [{"name": "Fast", "meters": 400, "pace": "7:00"},
                             {"name": "Easy", "seconds": 120, "pace": "11:00"}]},
     {"name": "Home", "untilMiles": 4, "pace": "10:00"}]})";
@@ -181,47 +158,52 @@ const char* runPlan = R"({"version": 1, "name": "Track 400s", "sport": "run", "h
 std::vector<std::pair<QString, Scene>> scenes() {
     std::vector<std::pair<QString, Scene>> out;
     {
-        SimulatedRide ride({simcatalog::trainer(), simcatalog::heartStrap()});
-        Scene riding{ride.store().snapshot(), ergOf(ride.store())};
-        startWorkout(riding.snapshot, WorkoutMode::Biking, 1834);
+        // Gear readout before the ride, then a free ride, with an FTP estimate left from an earlier test.
+        SimulatedSession ride({simcatalog::trainer(), simcatalog::heartStrap()});
+        ride.store().startWorkout(WorkoutMode::Biking);
+        ride.ride(600);
+        Scene riding = sceneOf(ride.store());
         riding.snapshot.ftpResult = recording::FtpEstimate{plan::FtpTest::Ramp, 240, 320.4, 60, 0.75};
         out.emplace_back(QStringLiteral("riding"), riding);
 
         Scene customizing = riding;
         customizing.customizing = true;
         out.emplace_back(QStringLiteral("customizing"), customizing);
-
-        Scene following = riding;
-        following.snapshot.ftpResult.reset();
-        follow(following.snapshot, bikePlan, 1000);
-        following.erg.engaged = true;
-        following.erg.manual = false;
-        following.erg.targetWatts = 260;
-        following.erg.offset = 10;
-        out.emplace_back(QStringLiteral("plan-ride"), following);
     }
     {
-        SimulatedRide run({simcatalog::treadmill(), simcatalog::heartStrap()});
-        Scene running{run.store().snapshot(), ergOf(run.store())};
-        startWorkout(running.snapshot, WorkoutMode::Running, 1342);
+        SimulatedSession ride({simcatalog::trainer(), simcatalog::heartStrap()});
+        ride.store().startWorkout(planOf(bikePlan));
+        ride.ride(1000);
+        ride.store().adjustErgTarget(10);
+        ride.ride(1);
+        out.emplace_back(QStringLiteral("plan-ride"), sceneOf(ride.store()));
+    }
+    {
+        SimulatedSession run({simcatalog::treadmill(), simcatalog::heartStrap()});
+        run.store().startWorkout(WorkoutMode::Running);
+        run.ride(900);
+        Scene running = sceneOf(run.store());
         running.km = true;
         out.emplace_back(QStringLiteral("running"), running);
-
-        Scene following = running;
-        following.km = false;
-        follow(following.snapshot, runPlan, 700);
-        out.emplace_back(QStringLiteral("plan-run"), following);
+    }
+    {
+        SimulatedSession run({simcatalog::treadmill(), simcatalog::heartStrap()});
+        run.store().startWorkout(planOf(runPlan));
+        run.ride(420);
+        out.emplace_back(QStringLiteral("plan-run"), sceneOf(run.store()));
     }
     return out;
 }
 
 TEST(PanelsPreview, EveryKindInARideARunAndAPlan) {
+    // The scenes first: the store's step chime may say that this machine has no sound, which is not the views'.
+    const auto all = scenes();
     QQmlEngine engine;
     QmlWarnings warnings(engine);
     prepareQmlEngine(engine);
     const QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR", QDir::currentPath());
     QDir().mkpath(dir);
-    for (const auto& [name, scene] : scenes()) {
+    for (const auto& [name, scene] : all) {
         SCOPED_TRACE(name.toStdString());
         PanelsModel model;
         model.update(scene.snapshot, scene.erg, DistanceUnits{scene.km, {}}, StepSound{true, {}}, ClockPeek{});

@@ -1,10 +1,11 @@
 // Every built-in panel kind drawn on a harness canvas in a ride, a run and while following a plan, for a person
-// to look at: the pictures go to PEDALWICK_SHOT_DIR (or the test's working folder). Readings, workout and plan
+// to look at: the pictures go to PEDALWICK_SHOT_DIR (or beside the test program). Readings, workout and plan
 // come from the sensor store's own workout session over the simulated devices, on virtual time.
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -201,7 +202,8 @@ TEST(PanelsPreview, EveryKindInARideARunAndAPlan) {
     QQmlEngine engine;
     QmlWarnings warnings(engine);
     prepareQmlEngine(engine);
-    const QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR", QDir::currentPath());
+    // Beside the test program unless told otherwise, so that a run from the source tree leaves nothing there.
+    const QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR", QCoreApplication::applicationDirPath());
     QDir().mkpath(dir);
     for (const auto& [name, scene] : all) {
         SCOPED_TRACE(name.toStdString());

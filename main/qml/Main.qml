@@ -57,12 +57,13 @@ Window {
             anchors.fill: parent
             visible: !window.view.transparent
         }
-        // The panel canvas: the movable panels, chips and toolbar fill it.
-        Item {
+        // The panel canvas with its panels and chips.
+        CanvasView {
             id: panelCanvas
             objectName: "panelCanvas"
             anchors.fill: parent
             anchors.margins: 18
+            view: window.view
             // The movable toolbar, kept 8 points inside the canvas's edge and hidden in overlay mode.
             MovableToolbar {
                 objectName: "toolbar"

@@ -1,0 +1,190 @@
+// The panel canvas over a sensor store on the simulated radio: panels and chips follow the readings and the
+// layout, chips are dragged onto the canvas and back, extra panels close, and frames are reported for
+// overlay mode.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <cmath>
+
+#include "Extras/ExtrasStore.hpp"
+#include "Layout/LayoutStore.hpp"
+#include "Window/QmlModule.hpp"
+#include "support/qml_warnings.hpp"
+#include "window_harness.hpp"
+
+namespace {
+
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) return found;
+    }
+    return nullptr;
+}
+
+struct CanvasTest : ::testing::Test {
+    WindowHarness h{true, WindowHarness::Radio::simulated};
+    QQmlEngine engine;
+    std::unique_ptr<QmlWarnings> warnings;
+    std::unique_ptr<QQuickWindow> window;
+
+    void SetUp() override {
+        prepareQmlEngine(engine);
+        warnings = std::make_unique<QmlWarnings>(engine);
+        h.ride({simcatalog::trainer(), simcatalog::heartStrap()});
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+import Pedalwick
+Window {
+    id: root
+    required property ContentView view
+    width: 1000; height: 640; visible: true; color: Theme.voidColor
+    CanvasView { anchors.fill: parent; view: root.view }
+})",
+                          QUrl(QStringLiteral("qrc:/Pedalwick/canvas_test.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(
+            component.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}})));
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(50);
+    }
+    void TearDown() override {
+        window.reset();
+        QTest::qWait(10);
+        EXPECT_EQ(warnings->all(), QStringList());
+    }
+
+    QQuickItem* item(const QString& name) { return findItem(window->contentItem(), name); }
+    bool shows(const QString& name) {
+        QQuickItem* found = item(name);
+        return found && found->isVisible() && found->opacity() > 0;
+    }
+    QPoint centre(const QString& name) {
+        QQuickItem* it = item(name);
+        EXPECT_TRUE(it) << name.toStdString();
+        return it ? it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint() : QPoint();
+    }
+    void drag(QPoint from, QPoint to, int steps = 12) {
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(window.get(), from + (to - from) * i / steps);
+            QTest::qWait(5);
+        }
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
+        QTest::qWait(30);
+    }
+    PanelState heart() { return h.view->layout().panels().at(PanelID::heartRate); }
+    // The bar lays its chips out before the next frame.
+    void waitForBarChip(const QString& name) {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* chip = item(name);
+            return chip && chip->isVisible() && chip->parentItem()->height() > 0 &&
+                   chip->mapToScene(QPointF(0, chip->height())).y() <= window->height();
+        }));
+    }
+    void minimiseHeart() {
+        h.view->layout().setPanel(PanelID::heartRate, heart().withMinimized(true));
+        waitForBarChip(QStringLiteral("barChip:heartRate"));
+    }
+};
+
+TEST_F(CanvasTest, FramesThePanelsThatHaveReadings) {
+    EXPECT_TRUE(shows(QStringLiteral("panel:heartRate")));
+    EXPECT_TRUE(shows(QStringLiteral("panel:power")));
+    EXPECT_TRUE(shows(QStringLiteral("panel:cadence")));
+    EXPECT_FALSE(shows(QStringLiteral("panel:ftp")));
+    EXPECT_FALSE(shows(QStringLiteral("canvasEmptyState")));
+
+    h.view->layout().remove(PanelID::power);
+    minimiseHeart();
+    QTest::qWait(20);
+    EXPECT_FALSE(shows(QStringLiteral("panel:power")));
+    EXPECT_FALSE(shows(QStringLiteral("barChip:power")));
+    EXPECT_FALSE(shows(QStringLiteral("panel:heartRate")));
+    EXPECT_TRUE(shows(QStringLiteral("barChip:heartRate")));
+
+    h.sensors->disconnectDevice(simcatalog::trainer());
+    h.sensors->disconnectDevice(simcatalog::heartStrap());
+    h.scheduler.advance(2);
+    QTest::qWait(20);
+    EXPECT_TRUE(shows(QStringLiteral("canvasEmptyState")));
+    EXPECT_FALSE(shows(QStringLiteral("barChip:heartRate")));
+}
+
+TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
+    minimiseHeart();
+    const QPoint inBar = centre(QStringLiteral("barChip:heartRate"));
+    drag(inBar, QPoint(500, 320));
+    EXPECT_FALSE(heart().chipX) << "no drag while the layout is not customised";
+    EXPECT_TRUE(shows(QStringLiteral("barChip:heartRate")));
+
+    h.view->layout().setCustomizing(true);
+    drag(inBar, QPoint(500, 320));
+    EXPECT_EQ(heart().chipX, 0.5);
+    EXPECT_EQ(heart().chipY, 0.5);
+    EXPECT_TRUE(heart().minimized);
+    EXPECT_TRUE(shows(QStringLiteral("canvasChip:heartRate")));
+    EXPECT_FALSE(shows(QStringLiteral("barChip:heartRate")));
+    EXPECT_EQ(centre(QStringLiteral("canvasChip:heartRate")), QPoint(500, 320));
+
+    window->resize(800, 400);
+    QTest::qWait(30);
+    EXPECT_EQ(centre(QStringLiteral("canvasChip:heartRate")), QPoint(400, 200)) << "placed by fractions";
+
+    drag(centre(QStringLiteral("canvasChip:heartRate")), QPoint(300, 390));
+    EXPECT_FALSE(heart().chipX);
+    EXPECT_FALSE(heart().chipY);
+    waitForBarChip(QStringLiteral("barChip:heartRate"));
+    EXPECT_TRUE(shows(QStringLiteral("barChip:heartRate")));
+    EXPECT_FALSE(shows(QStringLiteral("canvasChip:heartRate")));
+
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(QStringLiteral("barChip:heartRate")) - QPoint(30, 0));
+    QTest::qWait(20);
+    EXPECT_FALSE(heart().minimized) << "a click restores";
+    EXPECT_TRUE(shows(QStringLiteral("panel:heartRate")));
+}
+
+TEST_F(CanvasTest, ExtraPanelsShowAsClosableFramesAboveTheBuiltInOnes) {
+    ExtrasStore& extras = *qobject_cast<ExtrasStore*>(h.view->extrasObject());
+    extras.toggle(ExtraPanelID::whiteboard);
+    QTest::qWait(20);
+    QQuickItem* frame = item(QStringLiteral("extra:whiteboard"));
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_GT(frame->parentItem()->z(), item(QStringLiteral("panel:power"))->parentItem()->z());
+    EXPECT_TRUE(QMetaObject::invokeMethod(frame, "closeClicked"));
+    QTest::qWait(20);
+    EXPECT_TRUE(extras.visible().empty());
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(CanvasTest, OverlayModeHidesTheBackgroundAndReportsThePanelFrames) {
+    EXPECT_TRUE(shows(QStringLiteral("canvasBackground")));
+    h.view->setTransparent(true);
+    QTest::qWait(50);
+    EXPECT_FALSE(shows(QStringLiteral("canvasBackground")));
+    QQuickItem* box = findItem(item(QStringLiteral("panel:heartRate")), QStringLiteral("panelBox"));
+    ASSERT_TRUE(box);
+    const QRectF drawn = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    const auto reported = [&] {
+        for (const QVariant& frame : h.view->panelFrames()) {
+            const QRectF r = frame.toRectF();
+            if (std::abs(r.center().x() - drawn.center().x()) < 1 && std::abs(r.center().y() - drawn.center().y()) < 1)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(reported()) << "the heart-rate frame among " << h.view->panelFrames().size();
+
+    h.view->layout().remove(PanelID::heartRate);
+    QTest::qWait(20);
+    EXPECT_FALSE(reported());
+}
+
+}  // namespace

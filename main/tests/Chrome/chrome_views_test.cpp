@@ -22,6 +22,7 @@
 #include "Simulation/SimulatedCentral.hpp"
 #include "Support/Settings.hpp"
 #include "Window/QmlModule.hpp"
+#include "support/find_item.hpp"
 #include "support/qml_warnings.hpp"
 
 namespace {
@@ -56,15 +57,6 @@ struct ViewTest : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    // By object name through the visual tree: a list view's delegates are its items' children but no QObject
-    // children of anything, so findChild alone misses them.
-    static QQuickItem* findItem(QQuickItem* root, const QString& name) {
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = findItem(child, name)) return found;
-        }
-        return nullptr;
-    }
     QQuickItem* item(const char* name) {
         QQuickItem* found = findItem(window->contentItem(), QString::fromLatin1(name));
         EXPECT_TRUE(found) << name;

@@ -15,7 +15,7 @@
 
 #include "Panels/PanelFrameMath.hpp"
 #include "Panels/PanelGeometry.hpp"
-#include "PanelsGui/find_item.hpp"
+#include "support/find_item.hpp"
 #include "Window/QmlModule.hpp"
 #include "support/qml_warnings.hpp"
 

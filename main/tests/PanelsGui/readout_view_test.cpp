@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "PanelsGui/find_item.hpp"
+#include "support/find_item.hpp"
 #include "Window/QmlModule.hpp"
 #include "support/qml_warnings.hpp"
 

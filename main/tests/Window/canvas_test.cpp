@@ -15,18 +15,11 @@
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Window/QmlModule.hpp"
+#include "support/find_item.hpp"
 #include "support/qml_warnings.hpp"
 #include "window_harness.hpp"
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
 
 struct CanvasTest : ::testing::Test {
     WindowHarness h{true, WindowHarness::Radio::simulated};

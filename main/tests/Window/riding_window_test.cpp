@@ -17,18 +17,11 @@
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Window/QmlModule.hpp"
+#include "support/find_item.hpp"
 #include "support/qml_warnings.hpp"
 #include "window_harness.hpp"
 
 namespace {
-
-QQuickItem* findItem(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name) return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findItem(child, name)) return found;
-    }
-    return nullptr;
-}
 
 void saveScreen(const QString& name) {
     QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR");

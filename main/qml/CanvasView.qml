@@ -147,6 +147,7 @@ Item {
                 id: canvasChip
                 objectName: "canvasChip:" + entry.panelId
                 readonly property bool dragged: entry.layerName === "draggedChip"
+                parent: chipLayer
                 canvas: canvasView.canvas
                 entry: entry
                 dragSpace: canvasView
@@ -168,6 +169,13 @@ Item {
                 opacity: dragging ? 0 : 1
             }
         }
+    }
+
+    // The chips placed on the canvas, and over them the one being dragged, above every panel's frame.
+    Item {
+        id: chipLayer
+        anchors.fill: parent
+        z: 2
     }
 
     // The extra panels, each a closable frame while it is switched on.

@@ -13,8 +13,9 @@ shot="$shots/window.png"
 app=$!
 trap 'kill -9 $app 2>/dev/null' EXIT
 
-# The theme's window background is a gradient from deep #14082E to void #08041A; wait until a point off its
-# grid and scanlines shows a colour between the two.
+# The theme's window background is a gradient from deep #14082E to void #08041A; wait until a point in the
+# margin around the panel canvas, off the grid and the scanlines, shows a colour between the two (of two
+# neighbouring points at least one misses every one-point line).
 between_void_and_deep() {
   local r=$((16#${1:0:2})) g=$((16#${1:2:2})) b=$((16#${1:4:2}))
   [ "$r" -ge 8 ] && [ "$r" -le 20 ] && [ "$g" -ge 4 ] && [ "$g" -le 8 ] && [ "$b" -ge 26 ] && [ "$b" -le 46 ]
@@ -25,8 +26,11 @@ for _ in $(seq 1 60); do
   kill -0 $app 2>/dev/null || { echo "the application exited early:"; cat "$shots/app.log"; exit 1; }
   import -window root "$shot" 2>/dev/null || continue
   colours=$(convert "$shot" -format '%k' info:)
-  centre=$(convert "$shot" -format '%[hex:p{201,201}]' info:)
-  if [ "$colours" -gt 1 ] && between_void_and_deep "${centre:0:6}"; then found=yes; break; fi
+  for y in 401 402; do
+    centre=$(convert "$shot" -format "%[hex:p{9,$y}]" info:)
+    if [ "$colours" -gt 1 ] && between_void_and_deep "${centre:0:6}"; then found=yes; break; fi
+  done
+  [ -n "$found" ] && break
 done
 if [ -z "$found" ]; then
   echo "no window with the theme's background appeared (colours: ${colours:-?}, pixel: ${centre:-?})"

@@ -23,6 +23,7 @@
 #include "Support/Settings.hpp"
 #include "Window/QmlModule.hpp"
 #include "support/find_item.hpp"
+#include "support/mouse_drag.hpp"
 #include "support/qml_warnings.hpp"
 
 namespace {
@@ -64,16 +65,7 @@ struct ViewTest : ::testing::Test {
     }
     QPoint centre(QQuickItem* it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
 
-    // A mouse drag in small steps, as a hand makes it.
-    void drag(QPoint from, QPoint to, int steps = 12) {
-        QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
-        for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(window.get(), from + (to - from) * i / steps);
-            QTest::qWait(5);
-        }
-        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
-        QTest::qWait(20);
-    }
+    void drag(QPoint from, QPoint to, int steps = 12) { mouseDrag(window.get(), from, to, steps); }
 
     QJsonObject storedToolbar() {
         return QJsonDocument::fromJson(settings.value(SettingKey<QByteArray>{LayoutStore::toolbarKey, {}})).object();

@@ -16,6 +16,7 @@
 #include "Layout/LayoutStore.hpp"
 #include "Window/QmlModule.hpp"
 #include "support/find_item.hpp"
+#include "support/mouse_drag.hpp"
 #include "support/qml_warnings.hpp"
 #include "window_harness.hpp"
 
@@ -63,15 +64,7 @@ Window {
         EXPECT_TRUE(it) << name.toStdString();
         return it ? it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint() : QPoint();
     }
-    void drag(QPoint from, QPoint to, int steps = 12) {
-        QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
-        for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(window.get(), from + (to - from) * i / steps);
-            QTest::qWait(5);
-        }
-        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
-        QTest::qWait(30);
-    }
+    void drag(QPoint from, QPoint to, int steps = 12) { mouseDrag(window.get(), from, to, steps); }
     PanelState heart() { return h.view->layout().panels().at(PanelID::heartRate); }
     // The bar lays its chips out before the next frame.
     void waitForBarChip(const QString& name) {

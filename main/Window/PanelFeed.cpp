@@ -10,7 +10,8 @@ PanelFeed::PanelFeed(SensorStore& sensors, Settings& settings, PanelsModel& pane
     : QObject(parent), sensors_(sensors), settings_(settings), panels_(panels) {
     for (auto signal : {&SensorStore::snapshotChanged, &SensorStore::ergAvailableChanged, &SensorStore::ergEngagedChanged,
                         &SensorStore::ergTargetWattsChanged, &SensorStore::ergOffsetWattsChanged,
-                        &SensorStore::stepSoundChanged}) {
+                        &SensorStore::stepSoundChanged, &SensorStore::gearChanged, &SensorStore::gearingActiveChanged,
+                        &SensorStore::planChanged}) {
         connect(&sensors_, signal, this, &PanelFeed::update);
     }
     settings_.watch(distanceUnitKey, this, [this] { update(); });
@@ -18,11 +19,22 @@ PanelFeed::PanelFeed(SensorStore& sensors, Settings& settings, PanelsModel& pane
 }
 
 void PanelFeed::update() {
+    // A new or ended plan never starts with its clock peeked.
+    const bool planRunning = sensors_.snapshot().planActive && !sensors_.snapshot().planFinished;
+    if (planRunning != planRunning_) {
+        planRunning_ = planRunning;
+        peekHeld_ = false;
+    }
     ErgReadout erg;
     erg.available = sensors_.ergAvailable();
     erg.engaged = sensors_.ergEngaged();
     erg.targetWatts = sensors_.ergTargetWatts();
+    erg.manual = !sensors_.followingPlan();
     erg.offset = sensors_.ergOffsetWatts();
+    erg.onToggle = [this] { sensors_.toggleErgEngaged(); };
+    erg.onAdjust = [this](int watts) { sensors_.adjustErgTarget(watts); };
+    if (sensors_.gearingActive()) erg.gear = sensors_.gear();
+    erg.onShift = [this](int gears) { sensors_.shiftGear(gears); };
     DistanceUnits units;
     units.km = settings_.value(SettingKey<bool>{distanceUnitKey, false});
     units.setKm = [this](bool km) { settings_.set(distanceUnitKey, km); };

@@ -6,7 +6,8 @@ class SensorStore;
 class Settings;
 
 // Keeps the built-in panels' contents in step with the sensor store: every change of the readings, the ERG
-// state, the step chime or the distance unit runs the content builder again. Main thread only.
+// state, the gear, the plan, the step chime or the distance unit runs the content builder again; the ERG,
+// gear and chime controls act on the store when they run. Main thread only.
 class PanelFeed : public QObject {
     Q_OBJECT
 public:
@@ -21,4 +22,5 @@ private:
     Settings& settings_;
     PanelsModel& panels_;
     bool peekHeld_ = false;
+    bool planRunning_ = false;  // the snapshot follows a plan that is not finished
 };

@@ -123,7 +123,8 @@ public:
     void startWorkout(recording::WorkoutMode mode);
     // QML's start buttons: "Running", "Biking" or "MockSwim".
     Q_INVOKABLE void startWorkoutNamed(const QString& mode);
-    // Starts a ride for a bike plan and a run for a run plan, or follows the plan in the running workout.
+    // Plans (SensorStorePlan.cpp). Starts a ride for a bike plan and a run for a run plan, or follows the plan in
+    // the running workout.
     void startWorkout(const std::shared_ptr<plan::WorkoutPlan>& plan);
     // Whether the plan suits the running workout (any plan does when none runs).
     bool fits(const plan::WorkoutPlan& plan) const;

@@ -65,9 +65,8 @@ int runApplication(int argc, char* argv[]) {
     const std::unique_ptr<BleCentral> radio = makeRadio(radioChoice, mainScheduler(), systemClock());
     SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler());
 
-    NoWorkouts workouts;
     UsageWindowServices services(usage);
-    ContentView view({mainScheduler(), Settings::standard(), log, quit, services, workouts, nullptr, nullptr, &sensors});
+    ContentView view({mainScheduler(), Settings::standard(), log, quit, services, sensors, &sensors, nullptr, &sensors});
 
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,

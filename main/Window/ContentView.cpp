@@ -10,6 +10,7 @@
 #include "Support/Settings.hpp"
 #include "Window/PanelFeed.hpp"
 #include "Window/QuitCoordinator.hpp"
+#include "Window/WindowReactions.hpp"
 #include "Window/WindowServices.hpp"
 
 namespace {
@@ -30,7 +31,11 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
     connect(&confirmation_, &QuitConfirmation::pushRequested, this, &ContentView::openPushWhenPending);
     deps_.settings.watch(onboardedKey.name, this, [this] { emit onboardingVisibleChanged(); });
     deps_.settings.watch(showAllKey.name, this, [this] { emit showAllDevicesChanged(); });
-    if (deps_.sensors) feed_ = std::make_unique<PanelFeed>(*deps_.sensors, deps_.settings, *panels_);
+    if (deps_.sensors) {
+        feed_ = std::make_unique<PanelFeed>(*deps_.sensors, deps_.settings, *panels_);
+        reactions_ = std::make_unique<WindowReactions>(WindowReactions::Targets{
+            *deps_.sensors, *extras_, deps_.settings, deps_.scheduler, deps_.services, [this] { workoutFinished(); }});
+    }
 }
 
 ContentView::~ContentView() {

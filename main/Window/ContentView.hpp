@@ -21,6 +21,7 @@ class SensorStore;
 class SessionLog;
 class Settings;
 class ToolbarPlace;
+class WindowReactions;
 class WindowServices;
 
 // The main window's root: it owns what the window shows for its whole life and holds the window's state —
@@ -54,7 +55,7 @@ public:
         SessionLog& log;
         QuitCoordinator& quit;
         WindowServices& services;
-        // The sensor store's side of the quit path (a store without workouts until it lands).
+        // The sensor store's side of the quit path.
         WorkoutQuitState& workout;
         QuitTeardown* teardown = nullptr;
         const AccountQuitState* account = nullptr;
@@ -123,6 +124,7 @@ private:
     std::unique_ptr<ToolbarPlace> toolbarPlace_;
     std::unique_ptr<ExtrasStore> extras_;
     std::unique_ptr<PanelFeed> feed_;
+    std::unique_ptr<WindowReactions> reactions_;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;

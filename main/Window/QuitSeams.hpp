@@ -40,11 +40,3 @@ public:
     // Starts the teardown; `completion` runs on the main thread once everything is released.
     virtual void beginQuitTeardown(std::function<void()> completion) = 0;
 };
-
-// The quit road's view of an application without a workout session.
-class NoWorkouts final : public WorkoutQuitState {
-public:
-    bool workoutRunning() const override { return false; }
-    std::optional<QString> pendingWorkoutId() const override { return std::nullopt; }
-    void stopWorkout() override {}
-};

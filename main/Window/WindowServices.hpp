@@ -1,4 +1,5 @@
 #pragma once
+#include "Extras/ExtraPanelID.hpp"
 
 // The application services the main window starts and informs: usage counting, the crash-report and update
 // checks at launch. The running application connects the real services; tests record the calls.
@@ -7,6 +8,8 @@ public:
     virtual ~WindowServices() = default;
     virtual void startUsage() = 0;
     virtual void overlayChanged(bool on) = 0;
+    // An extra panel was open for `seconds` (counted every minute).
+    virtual void extraPanelOpen(ExtraPanelID panel, double seconds) = 0;
     virtual void checkCrashReportsAtLaunch() = 0;
     virtual void checkUpdatesAtLaunch() = 0;
     // The Help menu's entries that belong to other services.
@@ -25,6 +28,7 @@ public:
     explicit UsageWindowServices(Usage& usage) : usage_(usage) {}
     void startUsage() override;
     void overlayChanged(bool on) override;
+    void extraPanelOpen(ExtraPanelID panel, double seconds) override;
     void checkCrashReportsAtLaunch() override {}
     void checkUpdatesAtLaunch() override {}
     void setUsageSharing(bool on) override;

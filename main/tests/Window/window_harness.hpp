@@ -23,6 +23,9 @@ struct RecordingServices : WindowServices {
     std::vector<std::string> calls;
     void startUsage() override { calls.push_back("usage start"); }
     void overlayChanged(bool on) override { calls.push_back(on ? "overlay on" : "overlay off"); }
+    void extraPanelOpen(ExtraPanelID panel, double seconds) override {
+        calls.push_back("open " + extraPanelRawValue(panel).toStdString() + " " + std::to_string(seconds));
+    }
     void checkCrashReportsAtLaunch() override { calls.push_back("crash check"); }
     void checkUpdatesAtLaunch() override { calls.push_back("update check"); }
     void setUsageSharing(bool on) override { calls.push_back(on ? "sharing on" : "sharing off"); }

@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <functional>
+#include <optional>
+
+#include "Support/Scheduler.hpp"
+
+class ExtrasStore;
+class SensorStore;
+class Settings;
+class WindowServices;
+
+// The main window's answers to the stores: a ramp or 20-minute test's result becomes the rider's FTP
+// setting, a workout that becomes the pending push ends overlay mode and opens the push popover, and every
+// minute each open extra panel is counted for usage. Main thread only.
+class WindowReactions : public QObject {
+public:
+    struct Targets {
+        SensorStore& sensors;
+        ExtrasStore& extras;
+        Settings& settings;
+        Scheduler& scheduler;
+        WindowServices& services;
+        std::function<void()> workoutFinished;
+    };
+    static constexpr double usageMinuteSeconds = 60.0;
+
+    explicit WindowReactions(Targets targets, QObject* parent = nullptr);
+
+private:
+    void snapshotChanged();
+    void pendingChanged();
+    void usageMinute();
+
+    Targets targets_;
+    std::optional<int> ftpWatts_;
+    bool pending_ = false;
+    ScheduledTask minute_;
+};

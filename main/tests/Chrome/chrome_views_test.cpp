@@ -139,11 +139,12 @@ TEST_F(ViewTest, AChromeKeyRunsItsActionOnAClickAndOnItsShortcut) {
         property int runs: 0
         ChromeButton { objectName: "key"; x: 40; y: 40; title: "Save"; shortcut: "Ctrl+S"; onActivated: runs++ }
     )");
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item("key")));
     window->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item("key")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("runs").toInt() == 1; })) << "the click";
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(window->property("runs").toInt(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("runs").toInt() == 2; })) << "the shortcut";
     EXPECT_EQ(item("key")->findChild<QQuickItem*>("hint")->property("text").toString(), QStringLiteral("Ctrl+S"));
     EXPECT_EQ(item("key")->findChild<QQuickItem*>("title")->property("text").toString(), QStringLiteral("SAVE"));
 }

@@ -130,3 +130,42 @@ TEST_F(RideTest, AfterTheTrainersLinkEndsGearingRequestsControlAgain) {
     settle(0.1);
     EXPECT_TRUE(central->deviceAs<SimTrainer>(trainer())->controlGranted());
 }
+
+TEST_F(RideTest, DuringARideTheTickWritesTheGradeAndErgTurnsGearingOffUntilReleased) {
+    connectAndSettle(trainer());
+    store->startWorkout(recording::WorkoutMode::Biking);
+    indoorBikeData(30.0);
+    EXPECT_TRUE(controlWrites().isEmpty()) << "during a workout the tick updates the gearing, not the packet";
+    settle(0.5);
+    EXPECT_EQ(controlOps(), (QStringList{"00", "11"}));
+    EXPECT_EQ(gearingWrites, 1);
+
+    central->clearJournal();
+    store->toggleErgEngaged();
+    EXPECT_FALSE(store->gearingActive());
+    EXPECT_FALSE(pressKey(Qt::Key_Equal)) << "the key reaches the views while ERG holds";
+    store->shiftGear(+1);
+    EXPECT_EQ(store->gear(), 12);
+    indoorBikeData(45.0);
+    settle(3.0);
+    EXPECT_EQ(controlOps(), (QStringList{"00", "05"})) << "no grade while ERG holds";
+
+    central->clearJournal();
+    store->toggleErgEngaged();
+    EXPECT_TRUE(store->gearingActive());
+    settle(0.5);
+    EXPECT_EQ(controlOps(), (QStringList{"08", "00", "11"})) << "released: control requested again, then the grade";
+    settle(0.1);
+    EXPECT_NEAR(trainerGrade(), gradeAt(12, 45.0 / 3.6), kGradeStep);
+}
+
+TEST_F(RideTest, DuringARunTheGearKeysPassAndNothingIsWritten) {
+    connectAndSettle(trainer());
+    store->startWorkout(recording::WorkoutMode::Running);
+    EXPECT_FALSE(store->gearingActive());
+    EXPECT_FALSE(pressKey(Qt::Key_Minus));
+    indoorBikeData(30.0);
+    settle(3.0);
+    EXPECT_EQ(store->gear(), 12);
+    EXPECT_TRUE(controlWrites().isEmpty());
+}

@@ -1,8 +1,10 @@
 // Virtual gearing: while the trainer holds no power target, its simulation grade makes pedalling in the chosen
 // gear feel like riding on the flat. Gears shift from the keyboard, the ERG panel and the Zwift Ride shifters.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cmath>
 
+#include "Chrome/TypingFocus.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"
@@ -30,7 +32,8 @@ void SensorStore::installGearKeys() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
     // Owned by the store, so a key pressed after the store is gone passes through untouched.
-    auto* keys = new GearKeys([this] { return gearingActive(); }, [this](int delta) { shiftGear(delta); }, this);
+    auto* keys = new GearKeys([this] { return gearingActive(); }, [this](int delta) { shiftGear(delta); },
+                              [] { return typingHasFocus(QGuiApplication::focusWindow()); }, this);
     app->installEventFilter(keys);
 }
 

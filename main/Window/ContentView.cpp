@@ -5,6 +5,8 @@
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Panels/PanelsModel.hpp"
+#include "Popovers/SensorWorkoutControls.hpp"
+#include "Popovers/ToolbarPopovers.hpp"
 #include "SensorStore/DeviceFilter.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
@@ -12,6 +14,8 @@
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowReactions.hpp"
 #include "Window/WindowServices.hpp"
+#include "Workout/FtpResultSheet.hpp"
+#include "Workout/FtpSheetFeed.hpp"
 
 namespace {
 const SettingKey<qint64> onboardedKey{QStringLiteral("onboardingVersion"), 0};
@@ -35,6 +39,13 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
         feed_ = std::make_unique<PanelFeed>(*deps_.sensors, deps_.settings, *panels_);
         reactions_ = std::make_unique<WindowReactions>(WindowReactions::Targets{
             *deps_.sensors, *extras_, deps_.settings, deps_.scheduler, deps_.services, [this] { workoutFinished(); }});
+        workoutControls_ = std::make_unique<SensorWorkoutControls>(*deps_.sensors);
+        popovers_ = std::make_unique<ToolbarPopovers>(ToolbarPopovers::Dependencies{
+            *workoutControls_, *deps_.sensors, deps_.account, deps_.settings, *layout_, *extras_});
+        connect(popovers_->startConfirmation(), &StartConfirmation::pushRequested, this,
+                &ContentView::openPushWhenPending);
+        ftpSheet_ = std::make_unique<FtpResultSheet>();
+        ftpFeed_ = std::make_unique<FtpSheetFeed>(*deps_.sensors, *ftpSheet_);
     }
 }
 
@@ -48,6 +59,8 @@ QObject* ContentView::canvasObject() { return canvas_.get(); }
 QObject* ContentView::toolbarPlaceObject() { return toolbarPlace_.get(); }
 QObject* ContentView::extrasObject() { return extras_.get(); }
 QObject* ContentView::sensorsObject() { return deps_.sensors; }
+QObject* ContentView::popoversObject() { return popovers_.get(); }
+QObject* ContentView::ftpSheetObject() { return ftpSheet_.get(); }
 
 void ContentView::setShowDevices(bool shown) {
     if (shown == showDevices_) return;

@@ -12,16 +12,20 @@
 #include "Window/QuitSeams.hpp"
 
 class ExtrasStore;
+class FtpResultSheet;
+class FtpSheetFeed;
 class LayoutStore;
 class PanelCanvas;
 class PanelFeed;
 class PanelsModel;
 class QuitCoordinator;
 class SensorStore;
+class SensorWorkoutControls;
 class SessionLog;
 class Settings;
 class ToolbarPlace;
 class WindowReactions;
+class ToolbarPopovers;
 class WindowServices;
 
 // The main window's root: it owns what the window shows for its whole life and holds the window's state —
@@ -45,6 +49,9 @@ class ContentView : public QObject {
     Q_PROPERTY(QObject* toolbarPlace READ toolbarPlaceObject CONSTANT)
     Q_PROPERTY(QObject* extras READ extrasObject CONSTANT)
     Q_PROPERTY(QObject* sensors READ sensorsObject CONSTANT)
+    // The toolbar's workout, stop, removed and extras popovers and the FTP result sheet; none without sensors.
+    Q_PROPERTY(QObject* popovers READ popoversObject CONSTANT)
+    Q_PROPERTY(QObject* ftpSheet READ ftpSheetObject CONSTANT)
     // The devices popover is open; the device list shows every named Bluetooth device ("showAllDevices").
     Q_PROPERTY(bool showDevices READ showDevices WRITE setShowDevices NOTIFY showDevicesChanged)
     Q_PROPERTY(bool showAllDevices READ showAllDevices WRITE setShowAllDevices NOTIFY showAllDevicesChanged)
@@ -85,6 +92,8 @@ public:
     QObject* toolbarPlaceObject();
     QObject* extrasObject();
     QObject* sensorsObject();
+    QObject* popoversObject();
+    QObject* ftpSheetObject();
     bool showDevices() const { return showDevices_; }
     void setShowDevices(bool shown);
     bool showAllDevices() const;
@@ -125,6 +134,10 @@ private:
     std::unique_ptr<ExtrasStore> extras_;
     std::unique_ptr<PanelFeed> feed_;
     std::unique_ptr<WindowReactions> reactions_;
+    std::unique_ptr<SensorWorkoutControls> workoutControls_;
+    std::unique_ptr<ToolbarPopovers> popovers_;
+    std::unique_ptr<FtpResultSheet> ftpSheet_;
+    std::unique_ptr<FtpSheetFeed> ftpFeed_;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;

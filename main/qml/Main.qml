@@ -11,6 +11,10 @@ Window {
 
     required property ContentView view
     required property HelpMenu help
+    // The toolbar's popovers, the plan section they share and the FTP result sheet (none without sensors).
+    readonly property ToolbarPopovers popovers: view.popovers as ToolbarPopovers
+    readonly property PlanSection planSection: popovers?.workout.section ?? null
+    readonly property FtpResultSheet ftpSheet: view.ftpSheet as FtpResultSheet
 
     width: 1280
     height: 800
@@ -73,9 +77,57 @@ Window {
                 place: window.view.toolbarPlace
                 opacity: window.view.transparent ? 0 : 1
                 enabled: !window.view.transparent
+                PopoverKey {
+                    objectName: "workoutKey"
+                    visible: window.popovers !== null && !window.popovers.workoutActive
+                    title: "Workout ▾"
+                    glyph: "▷"
+                    tint: Theme.lime
+                    toolbar: window.view.toolbarPlace
+                    model: window.popovers?.workout ?? null
+                    WorkoutPopoverView {
+                        model: window.popovers?.workout ?? null
+                    }
+                }
+                PopoverKey {
+                    objectName: "stopKey"
+                    visible: window.popovers?.workoutActive ?? false
+                    title: "Stop ▾"
+                    glyph: "■"
+                    tint: Theme.hex(0xFF4B4B)
+                    toolbar: window.view.toolbarPlace
+                    model: window.popovers?.stop ?? null
+                    StopPopoverView {
+                        model: window.popovers?.stop ?? null
+                    }
+                }
                 DevicesKey {
                     view: window.view
                     toolbar: window.view.toolbarPlace
+                }
+                PopoverKey {
+                    objectName: "removedKey"
+                    visible: window.popovers?.removed.anyRemoved ?? false
+                    title: "Removed ▾"
+                    glyph: "⊟"
+                    tint: Theme.magenta
+                    toolbar: window.view.toolbarPlace
+                    model: window.popovers?.removed ?? null
+                    RemovedPopoverView {
+                        model: window.popovers?.removed ?? null
+                    }
+                }
+                PopoverKey {
+                    objectName: "extrasKey"
+                    visible: window.popovers !== null
+                    title: "Extras ▾"
+                    glyph: "✎"
+                    tint: (window.popovers?.extras.anyShown ?? false) ? Theme.violet : "transparent"
+                    toolbar: window.view.toolbarPlace
+                    model: window.popovers?.extras ?? null
+                    ExtrasPopoverView {
+                        model: window.popovers?.extras ?? null
+                    }
                 }
             }
         }
@@ -92,6 +144,59 @@ Window {
             target: exitKey
             key: "exitOverlay"
             grow: 6
+        }
+        // The FTP result sheet over the dimmed window while the store's FTP prompt holds an estimate; Escape
+        // keeps riding.
+        Item {
+            id: ftpSheetLayer
+            objectName: "ftpSheet"
+            anchors.fill: parent
+            visible: window.ftpSheet?.shown ?? false
+            Rectangle {
+                anchors.fill: parent
+                color: Qt.rgba(0, 0, 0, 0.55)
+                TapHandler {}
+            }
+            FtpResultView {
+                anchors.centerIn: parent
+                sheet: window.ftpSheet
+            }
+            Shortcut {
+                sequence: "Escape"
+                enabled: ftpSheetLayer.visible
+                onActivated: window.ftpSheet.keepRiding()
+            }
+        }
+        ChoiceAlert {
+            objectName: "startAlert"
+            anchors.fill: parent
+            readonly property StartConfirmation confirmation: window.popovers?.startConfirmation ?? null
+            shown: confirmation?.asking ?? false
+            message: confirmation?.message ?? ""
+            informativeText: confirmation?.informativeText ?? ""
+            choices: [{title: confirmation?.firstButton ?? "", tint: Theme.lime},
+                      {title: confirmation?.secondButton ?? "", tint: Theme.magenta},
+                      {title: confirmation?.thirdButton ?? "", tint: Theme.ink}]
+            onChosen: (index) => confirmation.choose(index)
+        }
+        ChoiceAlert {
+            objectName: "deletePlanAlert"
+            anchors.fill: parent
+            shown: (window.planSection?.deleteQuestion ?? "") !== ""
+            message: window.planSection?.deleteQuestion ?? ""
+            informativeText: window.planSection?.deleteInformative ?? ""
+            accent: Theme.hex(0xFF4B4B)
+            choices: [{title: "Delete", tint: Theme.hex(0xFF4B4B)}, {title: "Cancel", tint: Theme.ink}]
+            onChosen: (index) => window.planSection.answerDelete(index === 0)
+        }
+        ChoiceAlert {
+            objectName: "planAlert"
+            anchors.fill: parent
+            shown: (window.planSection?.alert ?? "") !== ""
+            message: window.planSection?.alert ?? ""
+            accent: Theme.hex(0xFF4B4B)
+            choices: [{title: "OK", tint: Theme.ink}]
+            onChosen: window.planSection.dismissAlert()
         }
         QuitAlert {
             anchors.fill: parent

@@ -68,12 +68,13 @@ int runApplication(int argc, char* argv[]) {
     UsageWindowServices services(usage);
     ContentView view({mainScheduler(), Settings::standard(), log, quit, services, sensors, &sensors, nullptr, &sensors});
 
+    // Made before the engine, so that it outlives the views bound to it.
+    HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     prepareQmlEngine(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("sensors"), &sensors);
-    HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     engine.setInitialProperties(
         {{QStringLiteral("view"), QVariant::fromValue(&view)}, {QStringLiteral("help"), QVariant::fromValue(&help)}});
     engine.load(qmlFileUrl(QStringLiteral("Main.qml")));

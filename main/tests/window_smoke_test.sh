@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real application on the test X server, waits for its window, saves a screenshot and checks
 # that the window shows the theme's background, then asks it to quit with SIGTERM and expects exit 0 and the
-# quit line in the session log.
+# quit line in the session log, and no warning of the views.
 # usage: window_smoke_test.sh PEDALWICK_BINARY SHOT_DIR
 set -uo pipefail
 binary=$1 shots=$2
@@ -53,4 +53,6 @@ session=$(ls -t "$logs"/session-*.log 2>/dev/null | head -n1)
 [ -n "$session" ] || { echo "no session log in $logs"; cat "$shots/app.log"; exit 1; }
 cp "$session" "$shots/session.log"
 grep -q "INFO  \[app\] quit$" "$session" || { echo "no quit line in the session log:"; cat "$session"; exit 1; }
+# A view that warns (a failed binding, an object gone before its view) has a fault, at start or at the end.
+if grep -q "qrc:/" "$shots/app.log"; then echo "the views warned:"; grep "qrc:/" "$shots/app.log"; exit 1; fi
 exit $status

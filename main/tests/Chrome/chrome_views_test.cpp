@@ -6,14 +6,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QImage>
 #include <QTest>
-#include <memory>
 
 #include "Chrome/ToolbarPlace.hpp"
 #include "Layout/LayoutStore.hpp"
@@ -21,49 +16,17 @@
 #include "Simulation/SimCatalog.hpp"
 #include "Simulation/SimulatedCentral.hpp"
 #include "Support/Settings.hpp"
-#include "Window/QmlModule.hpp"
 #include "support/find_item.hpp"
 #include "support/mouse_drag.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 
 namespace {
 
-struct ViewTest : ::testing::Test {
+struct ViewTest : QmlWindowTest {
     QTemporaryDir dir;
     Settings settings{dir.filePath(QStringLiteral("settings.conf"))};
     LayoutStore layout{settings};
     ToolbarPlace place{layout};
-    QQmlEngine engine;
-    std::unique_ptr<QmlWarnings> warnings;
-    std::unique_ptr<QQuickWindow> window;
-
-    void SetUp() override {
-        prepareQmlEngine(engine);
-        warnings = std::make_unique<QmlWarnings>(engine);
-    }
-    void TearDown() override {
-        window.reset();
-        QTest::qWait(10);
-        EXPECT_EQ(warnings->all(), QStringList());
-    }
-
-    void show(const QByteArray& content, int width = 1000, int height = 600) {
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Pedalwick\nWindow { id: root; width: " + QByteArray::number(width) +
-                              "; height: " + QByteArray::number(height) + "; visible: true; color: Theme.voidColor\n" +
-                              content + "\n}",
-                          QUrl(QStringLiteral("qrc:/Pedalwick/test.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    QQuickItem* item(const char* name) {
-        QQuickItem* found = findItem(window->contentItem(), QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
-    QPoint centre(QQuickItem* it) { return it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint(); }
 
     void drag(QPoint from, QPoint to, int steps = 12) { mouseDrag(window.get(), from, to, steps); }
 
@@ -121,8 +84,7 @@ TEST_F(ToolbarTest, TheTurnKeyStandsTheRowUpKeepingItAgainstTheTrailingEdge) {
     ASSERT_EQ(layout.toolbar(), (ToolbarState{1, 0, false}));
     const QSizeF row = box()->size();
 
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item("toolbarTurnKey")));
-    QTest::qWait(20);
+    click(item("toolbarTurnKey"));
     EXPECT_EQ(layout.toolbar(), (ToolbarState{1, 0, true}));
     EXPECT_EQ(storedToolbar(), (QJsonObject{{"x", 1}, {"y", 0}, {"vertical", true}}));
     EXPECT_GT(box()->height(), row.height()) << "a column";
@@ -156,8 +118,7 @@ TEST_F(ViewTest, AHiddenChromeKeyLetsTheClickThroughToWhatLiesBeneath) {
         TapHandler { onTapped: below++ }
         ChromeButton { objectName: "key"; x: 40; y: 40; title: "Reset"; hidden: true; onActivated: runs++ }
     )");
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item("key")));
-    QTest::qWait(20);
+    click(item("key"));
     EXPECT_EQ(window->property("runs").toInt(), 0);
     EXPECT_EQ(window->property("below").toInt(), 1);
 }
@@ -185,8 +146,7 @@ TEST_F(ChipTest, AClickRestoresTheRemoveKeyRemovesOnly) {
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, item("chip")->mapToScene({12, 10}).toPoint());
     QTest::qWait(20);
     EXPECT_EQ(window->property("restores").toInt(), 1);
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(item("removeKey")));
-    QTest::qWait(20);
+    click(item("removeKey"));
     EXPECT_EQ(window->property("removes").toInt(), 1);
     EXPECT_EQ(window->property("restores").toInt(), 1);
 }
@@ -240,11 +200,6 @@ struct PopoverTest : ViewTest {
     void settle(double seconds = 1.0) {
         scheduler.advance(seconds);
         QTest::qWait(30);
-    }
-    void click(QQuickItem* target) {
-        ASSERT_TRUE(target);
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(target));
-        QTest::qWait(20);
     }
     QString text(QQuickItem* parent, const char* name) {
         QQuickItem* found = parent ? findItem(parent, QString::fromLatin1(name)) : nullptr;
@@ -335,11 +290,7 @@ TEST_F(ViewTest, TheChromeTogetherDrawsWithoutWarnings) {
         Wordmark { x: 700; y: 520; size: 21 }
     )", 1280, 800);
     QTest::qWait(200);
-    const QImage shot = window->grabWindow();
-    EXPECT_FALSE(shot.isNull());
-    const QByteArray dir = qgetenv("PEDALWICK_SHOT_DIR");
-    if (!dir.isEmpty()) shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/chrome.png"));
-    window.reset();
+    shoot(QStringLiteral("chrome"));
 }
 
 }  // namespace

@@ -6,14 +6,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
@@ -25,8 +21,7 @@
 #include "Popovers/WorkoutPopover.hpp"
 #include "Popovers/popover_fakes.hpp"
 #include "Support/Settings.hpp"
-#include "Window/QmlModule.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 #include "Workout/FtpResultSheet.hpp"
 #include "Workout/StartConfirmation.hpp"
 
@@ -36,7 +31,7 @@ const QByteArray ridePlan =
     R"({"version": 1, "sport": "bike", "erg": true, "steps": [{"seconds": 60, "watts": 150}]})";
 const QByteArray runPlan = R"({"version": 1, "sport": "run", "steps": [{"seconds": 60, "pace": "10:00"}]})";
 
-struct PopoverViewTest : ::testing::Test {
+struct PopoverViewTest : QmlWindowTest {
     QTemporaryDir dir;
     Settings settings{dir.filePath(QStringLiteral("settings.conf"))};
     LayoutStore layout{settings};
@@ -50,24 +45,13 @@ struct PopoverViewTest : ::testing::Test {
     RemovedPopover removed{layout};
     ExtrasPopover extrasPopover{extras};
     FtpResultSheet ftpSheet;
-    QQmlEngine engine;
-    std::unique_ptr<QmlWarnings> warnings;
-    std::unique_ptr<QQuickWindow> window;
 
     void SetUp() override {
-        prepareQmlEngine(engine);
-        warnings = std::make_unique<QmlWarnings>(engine);
         QDir(dir.path()).mkdir(QStringLiteral("workouts"));
         writePlan(QStringLiteral("Over-unders.json"), ridePlan);
         writePlan(QStringLiteral("Sweet Spot.zwo"), "<workout_file/>");
         writePlan(QStringLiteral("Tempo run.json"), runPlan);
     }
-    void TearDown() override {
-        window.reset();
-        QTest::qWait(10);
-        EXPECT_EQ(warnings->all(), QStringList());
-    }
-
     void writePlan(const QString& name, const QByteArray& bytes) {
         QFile file(dir.filePath(QStringLiteral("workouts/") + name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -76,26 +60,10 @@ struct PopoverViewTest : ::testing::Test {
 
     // The view (a type name, or a declaration whose object is named "view") on the popover's own background,
     // with `model` set on its property `property`.
-    void show(const QByteArray& view, const char* property, QObject* model, int width = 300, int height = 600) {
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Pedalwick\nWindow { width: " + QByteArray::number(width) +
-                              "; height: " + QByteArray::number(height) +
-                              "; visible: true; color: Theme.voidColor\n" +
-                              (view.contains('{') ? view : view + " { objectName: \"view\" }") + "\n}",
-                          QUrl(QStringLiteral("qrc:/Pedalwick/test.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        findItem(window->contentItem(), [](QQuickItem* i) { return i->objectName() == QStringLiteral("view"); })
-            ->setProperty(property, QVariant::fromValue(model));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    void showView(const QByteArray& view, const char* property, QObject* model, int width = 300, int height = 600) {
+        show(view.contains('{') ? view : view + " { objectName: \"view\" }", width, height);
+        if (window) item(QStringLiteral("view"))->setProperty(property, QVariant::fromValue(model));
         QTest::qWait(30);
-    }
-
-    void shoot(const QString& name) {
-        const QByteArray folder = qgetenv("PEDALWICK_SHOT_DIR");
-        if (folder.isEmpty()) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        EXPECT_TRUE(window->grabWindow().save(QString::fromLocal8Bit(folder) + u'/' + name + QStringLiteral(".png")));
     }
 
     template <typename Match>
@@ -131,23 +99,19 @@ struct PopoverViewTest : ::testing::Test {
     void click(const QString& title) {
         QQuickItem* target = key(title);
         ASSERT_TRUE(target) << title.toStdString() << " among " << visibleKeys().join(u'|').toStdString();
-        QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        QTest::qWait(20);
+        click(target);
     }
+    using QmlWindowTest::click;
     QString text(const char* objectName) {
-        QQuickItem* item = findItem(window->contentItem(), [&](QQuickItem* i) {
-            return i->objectName() == QString::fromLatin1(objectName);
-        });
-        EXPECT_TRUE(item) << objectName;
-        return item && shownOnScreen(item) ? item->property("text").toString() : QString();
+        QQuickItem* found = item(QString::fromLatin1(objectName));
+        return found && shownOnScreen(found) ? found->property("text").toString() : QString();
     }
 };
 
 TEST_F(PopoverViewTest, TheWorkoutPopoverListsAndStarts) {
     settings.set(PlanLibrary::ftpKey, qint64(250));
     workout.open();
-    show("WorkoutPopoverView", "model", &workout);
+    showView("WorkoutPopoverView", "model", &workout);
     shoot(QStringLiteral("workout-popover"));
     EXPECT_EQ(visibleKeys(), (QStringList{"Run", "Ride", "Mock swim", "FTP ramp test", "FTP 20-minute test",
                                           "Over-unders", "✎", "✕", "Sweet Spot", "✕", "Tempo run", "✎", "✕",
@@ -159,8 +123,8 @@ TEST_F(PopoverViewTest, TheWorkoutPopoverListsAndStarts) {
 
 TEST_F(PopoverViewTest, TheFtpFieldStoresWhatIsTyped) {
     workout.open();
-    show("WorkoutPopoverView", "model", &workout);
-    QQuickItem* input = findItem(window->contentItem(), [](QQuickItem* i) { return i->objectName() == "ftpInput"; });
+    showView("WorkoutPopoverView", "model", &workout);
+    QQuickItem* input = item(QStringLiteral("ftpInput"));
     ASSERT_TRUE(input);
     EXPECT_EQ(input->property("text").toString(), QString());
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, input->mapToScene(QPointF(20, 5)).toPoint());
@@ -174,7 +138,7 @@ TEST_F(PopoverViewTest, TheFtpFieldStoresWhatIsTyped) {
 TEST_F(PopoverViewTest, TheStopPopoverDuringARideWithAPlan) {
     controls.startWorkout(BuiltinPlansModel::plans()[0]);
     stop.open();
-    show("StopPopoverView", "model", &stop);
+    showView("StopPopoverView", "model", &stop);
     click(QStringLiteral("Tempo run"));
     EXPECT_EQ(text("planError"), QStringLiteral("THAT PLAN IS FOR A RUN"));
     shoot(QStringLiteral("stop-popover"));
@@ -190,7 +154,7 @@ TEST_F(PopoverViewTest, TheStopPopoverDuringARideWithAPlan) {
 TEST_F(PopoverViewTest, TheStopPopoverDuringAMockSwimOnlyFinishes) {
     controls.startWorkout(recording::WorkoutMode::MockSwim);
     stop.open();
-    show("StopPopoverView", "model", &stop);
+    showView("StopPopoverView", "model", &stop);
     shoot(QStringLiteral("stop-popover-swim"));
     EXPECT_EQ(visibleKeys(), QStringList{QStringLiteral("Finish workout")});
     click(QStringLiteral("Finish workout"));
@@ -200,7 +164,7 @@ TEST_F(PopoverViewTest, TheStopPopoverDuringAMockSwimOnlyFinishes) {
 TEST_F(PopoverViewTest, TheRemovedPopoverBringsPanelsBack) {
     for (PanelID id : {PanelID::power, PanelID::heartRate, PanelID::ftp}) layout.remove(id);
     removed.open();
-    show("RemovedPopoverView", "model", &removed, 260, 360);
+    showView("RemovedPopoverView", "model", &removed, 260, 360);
     shoot(QStringLiteral("removed-popover"));
     EXPECT_EQ(visibleKeys(), (QStringList{"Power", "Heart rate", "FTP", "Bring all back"}));
     click(QStringLiteral("Heart rate"));
@@ -213,7 +177,7 @@ TEST_F(PopoverViewTest, TheRemovedPopoverBringsPanelsBack) {
 TEST_F(PopoverViewTest, TheExtrasPopoverSwitchesPanels) {
     extras.setVisible({ExtraPanelID::countdown});
     extrasPopover.open();
-    show("ExtrasPopoverView", "model", &extrasPopover, 260, 360);
+    showView("ExtrasPopoverView", "model", &extrasPopover, 260, 360);
     shoot(QStringLiteral("extras-popover"));
     EXPECT_EQ(visibleKeys(), (QStringList{"Whiteboard", "Countdown · On", "Web Page", "Stopwatch", "Landscape"}));
     click(QStringLiteral("Whiteboard"));
@@ -225,7 +189,7 @@ TEST_F(PopoverViewTest, TheFtpSheetAnnouncesTheResult) {
     ftpSheet.setEstimate(recording::FtpEstimate{plan::FtpTest::Ramp, 240, 319.6, 60, 0.75});
     QSignalSpy stops(&ftpSheet, &FtpResultSheet::stopRequested);
     QSignalSpy keeps(&ftpSheet, &FtpResultSheet::keepRidingRequested);
-    show("FtpResultView", "sheet", &ftpSheet, 460, 340);
+    showView("FtpResultView", "sheet", &ftpSheet, 460, 340);
     shoot(QStringLiteral("ftp-result-sheet"));
     EXPECT_EQ(text("ftpWatts"), QStringLiteral("240"));
     click(QStringLiteral("Keep riding"));
@@ -237,7 +201,7 @@ TEST_F(PopoverViewTest, TheFtpSheetAnnouncesTheResult) {
 TEST_F(PopoverViewTest, StartingOverAFinishedWorkoutAsksFirst) {
     controls.pending = QStringLiteral("w-0");
     workout.open();
-    show(R"(Item {
+    showView(R"(Item {
             objectName: "view"
             anchors.fill: parent
             property alias model: popover.model
@@ -255,8 +219,7 @@ TEST_F(PopoverViewTest, StartingOverAFinishedWorkoutAsksFirst) {
             }
         })",
          "model", &workout, 640, 560);
-    findItem(window->contentItem(), [](QQuickItem* i) { return i->objectName() == "view"; })
-        ->setProperty("confirmation", QVariant::fromValue(&confirmation));
+    item(QStringLiteral("view"))->setProperty("confirmation", QVariant::fromValue(&confirmation));
     click(QStringLiteral("Run"));
     EXPECT_TRUE(confirmation.asking());
     QTest::qWait(20);
@@ -266,8 +229,7 @@ TEST_F(PopoverViewTest, StartingOverAFinishedWorkoutAsksFirst) {
         return i->property("title").toString() == QStringLiteral("Start Without Pushing") && shownOnScreen(i);
     });
     ASSERT_TRUE(startKey);
-    QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                      startKey->mapToScene(QPointF(startKey->width() / 2, startKey->height() / 2)).toPoint());
+    click(startKey);
     EXPECT_EQ(controls.calls, QStringList{QStringLiteral("start 0")});
 }
 

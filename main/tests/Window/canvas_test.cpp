@@ -5,35 +5,25 @@
 
 #include "support/qt_printers.hpp"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
 #include <cmath>
 
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
-#include "Window/QmlModule.hpp"
 #include "support/find_item.hpp"
 #include "support/mouse_drag.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
 
 namespace {
 
-struct CanvasTest : ::testing::Test {
+struct CanvasTest : QmlWindowTest {
     WindowHarness h{true, WindowHarness::Radio::simulated};
-    QQmlEngine engine;
-    std::unique_ptr<QmlWarnings> warnings;
-    std::unique_ptr<QQuickWindow> window;
 
     void SetUp() override {
-        prepareQmlEngine(engine);
-        warnings = std::make_unique<QmlWarnings>(engine);
         h.ride({simcatalog::trainer(), simcatalog::heartStrap()});
-        QQmlComponent component(&engine);
-        component.setData(R"(import QtQuick
+        showDocument(R"(import QtQuick
 import Pedalwick
 Window {
     id: root
@@ -41,17 +31,8 @@ Window {
     width: 1000; height: 640; visible: true; color: Theme.voidColor
     CanvasView { anchors.fill: parent; view: root.view }
 })",
-                          QUrl(QStringLiteral("qrc:/Pedalwick/canvas_test.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(
-            component.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}})));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+                     {{"view", QVariant::fromValue(h.view.get())}}, QUrl(QStringLiteral("qrc:/Pedalwick/canvas_test.qml")));
         QTest::qWait(50);
-    }
-    void TearDown() override {
-        window.reset();
-        QTest::qWait(10);
-        EXPECT_EQ(warnings->all(), QStringList());
     }
 
     QQuickItem* item(const QString& name) { return findItem(window->contentItem(), name); }
@@ -62,7 +43,7 @@ Window {
     QPoint centre(const QString& name) {
         QQuickItem* it = item(name);
         EXPECT_TRUE(it) << name.toStdString();
-        return it ? it->mapToScene(QPointF(it->width() / 2, it->height() / 2)).toPoint() : QPoint();
+        return QmlWindowTest::centre(it);
     }
     void drag(QPoint from, QPoint to, int steps = 12) { mouseDrag(window.get(), from, to, steps); }
     PanelState heart() { return h.view->layout().panels().at(PanelID::heartRate); }

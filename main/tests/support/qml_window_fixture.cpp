@@ -1,0 +1,58 @@
+#include "support/qml_window_fixture.hpp"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QTest>
+
+#include "Window/QmlModule.hpp"
+#include "support/find_item.hpp"
+
+QmlWindowTest::QmlWindowTest() { prepareQmlEngine(engine); }
+
+void QmlWindowTest::TearDown() {
+    window.reset();
+    QTest::qWait(10);
+    EXPECT_EQ(warnings.all(), QStringList());
+}
+
+void QmlWindowTest::showDocument(const QByteArray& qml, const QVariantMap& properties, const QUrl& url) {
+    QQmlComponent component(&engine);
+    component.setData(qml, url);
+    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
+    ASSERT_TRUE(window) << component.errorString().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void QmlWindowTest::show(const QByteArray& content, int width, int height, const QVariantMap& properties) {
+    showDocument("import QtQuick\nimport Pedalwick\nWindow { id: root; width: " + QByteArray::number(width) +
+                     "; height: " + QByteArray::number(height) + "; visible: true; color: Theme.voidColor\n" +
+                     content + "\n}",
+                 properties);
+}
+
+QQuickItem* QmlWindowTest::item(const QString& name) {
+    QQuickItem* found = window ? findItem(window->contentItem(), name) : nullptr;
+    EXPECT_TRUE(found) << name.toStdString();
+    return found;
+}
+
+QPoint QmlWindowTest::centre(QQuickItem* target) {
+    return target ? target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint() : QPoint();
+}
+
+void QmlWindowTest::click(QQuickItem* target) {
+    ASSERT_TRUE(target);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(target));
+    QTest::qWait(20);
+}
+
+QImage QmlWindowTest::shoot(const QString& name) {
+    const QImage shot = window ? window->grabWindow() : QImage();
+    EXPECT_FALSE(shot.isNull()) << name.toStdString();
+    const QString folder = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
+    if (!folder.isEmpty() && !shot.isNull()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    }
+    return shot;
+}

@@ -70,6 +70,7 @@ int runApplication(int argc, char* argv[]) {
 
     // Made before the engine, so that it outlives the views bound to it.
     HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    help.setSensors(&sensors);
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);

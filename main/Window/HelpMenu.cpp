@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
 #include "Window/WindowServices.hpp"
 
@@ -39,7 +40,7 @@ void HelpMenu::whatsNew() {
 
 void HelpMenu::equipmentReports() { services_.showEquipmentReports(); }
 
-void HelpMenu::sendFeedback() { services_.composeFeedback(); }
+void HelpMenu::sendFeedback() { services_.composeFeedback(sensors_ ? sensors_->connectedDeviceNames() : QStringList()); }
 
 void HelpMenu::emailSupport() {
     const QUrl url(QStringLiteral("mailto:") + supportAddress());

@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class SensorStore;
 class Settings;
 class WindowServices;
 
@@ -28,6 +29,10 @@ public:
     static QString site();
     static QString supportAddress();
 
+    // The sensor store whose connected devices "Send Feedback…" names (it outlives the menu); without one the
+    // mail names none.
+    void setSensors(SensorStore* sensors) { sensors_ = sensors; }
+
     bool shareUsage() const;
     void setShareUsage(bool on);
 
@@ -45,4 +50,5 @@ private:
     Settings& settings_;
     WindowServices& services_;
     OpenUrl openUrl_;
+    SensorStore* sensors_ = nullptr;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <QStringList>
+
 #include "Extras/ExtraPanelID.hpp"
 
 // The application services the main window starts and informs: usage counting, the crash-report and update
@@ -16,7 +18,8 @@ public:
     virtual void setUsageSharing(bool on) = 0;
     virtual void checkUpdatesNow() = 0;
     virtual void showEquipmentReports() = 0;
-    virtual void composeFeedback() = 0;
+    // A feedback mail naming the connected devices (the toolbar's Feedback key, the Help menu).
+    virtual void composeFeedback(const QStringList& devices) = 0;
 };
 
 class Usage;
@@ -34,7 +37,7 @@ public:
     void setUsageSharing(bool on) override;
     void checkUpdatesNow() override {}
     void showEquipmentReports() override {}
-    void composeFeedback() override {}
+    void composeFeedback(const QStringList&) override {}
 
 private:
     Usage& usage_;

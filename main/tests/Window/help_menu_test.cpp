@@ -23,12 +23,22 @@ TEST(HelpMenuEntries, ReachTheirServices) {
     h.help.checkForUpdates();
     h.help.equipmentReports();
     h.help.sendFeedback();
-    EXPECT_EQ(h.services.calls, (std::vector<std::string>{"update now", "equipment reports", "feedback"}));
+    // Without a sensor store the feedback mail names no devices.
+    EXPECT_EQ(h.services.calls, (std::vector<std::string>{"update now", "equipment reports", "feedback: "}));
     h.help.emailSupport();
     h.help.whatsNew();
     ASSERT_EQ(h.opened.size(), 2u);
     EXPECT_EQ(h.opened[0], QUrl(QStringLiteral("mailto:") + HelpMenu::supportAddress()));
     EXPECT_EQ(h.opened[1], releaseNotesUrl(HelpMenu::site(), QCoreApplication::applicationVersion()));
+}
+
+TEST(HelpMenuEntries, FeedbackNamesTheConnectedDevices) {
+    WindowHarness h(true, WindowHarness::Radio::simulated);
+    h.ride({simcatalog::heartStrap(), simcatalog::trainer()});
+    const QStringList names = h.sensors->connectedDeviceNames();
+    ASSERT_EQ(names.size(), 2);
+    h.help.sendFeedback();
+    EXPECT_EQ(h.services.calls.back(), "feedback: " + names.join(QStringLiteral(", ")).toStdString());
 }
 
 TEST(HelpMenuEntries, SetupAndSafetyShowsTheOnboardingSheetAgain) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "Window/AccountStatus.hpp"
 #include "Window/QuitSeams.hpp"
 
 struct FakeWorkout : WorkoutQuitState {
@@ -21,11 +22,28 @@ struct FakeWorkout : WorkoutQuitState {
     }
 };
 
-struct FakeAccount : AccountQuitState {
+struct FakeAccount : AccountStatus {
     bool signedInNow = false;
+    bool configured = true;
+    QString address;
     std::optional<QString> lastUpload;
-    bool signedIn() const override { return signedInNow; }
+    AccountState state() const override {
+        if (signedInNow) return AccountState::signedIn;
+        return configured ? AccountState::signedOut : AccountState::notConfigured;
+    }
+    QString email() const override { return address; }
     std::optional<QString> lastUploadWorkoutId() const override { return lastUpload; }
+    // Signs in with the address, or out with none, and tells the watchers.
+    void signIn(const QString& email) {
+        signedInNow = true;
+        address = email;
+        emit statusChanged();
+    }
+    void signOut() {
+        signedInNow = false;
+        address.clear();
+        emit statusChanged();
+    }
 };
 
 struct FakeTeardown : QuitTeardown {

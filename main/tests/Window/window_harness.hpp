@@ -31,7 +31,9 @@ struct RecordingServices : WindowServices {
     void setUsageSharing(bool on) override { calls.push_back(on ? "sharing on" : "sharing off"); }
     void checkUpdatesNow() override { calls.push_back("update now"); }
     void showEquipmentReports() override { calls.push_back("equipment reports"); }
-    void composeFeedback() override { calls.push_back("feedback"); }
+    void composeFeedback(const QStringList& devices) override {
+        calls.push_back("feedback: " + devices.join(QStringLiteral(", ")).toStdString());
+    }
 };
 
 struct WindowHarness {
@@ -62,6 +64,7 @@ struct WindowHarness {
             central = std::make_unique<SimulatedCentral>(scheduler, clock);
             simcatalog::addStandardDevices(*central);
             sensors = std::make_unique<SensorStore>(*central, settings, clock, scheduler);
+            help.setSensors(sensors.get());
         }
         view = std::make_unique<ContentView>(ContentView::Dependencies{scheduler, settings, log, quit, services, workout,
                                                                        &teardown, &account, sensors.get()});

@@ -22,7 +22,7 @@ struct CountingServices final : WindowServices {
     void setUsageSharing(bool) override {}
     void checkUpdatesNow() override {}
     void showEquipmentReports() override {}
-    void composeFeedback() override {}
+    void composeFeedback(const QStringList&) override {}
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
     void setCustomizing(bool on);
 
     // Defaults for panels, nothing removed, the default toolbar: each one saved (also when unchanged).
-    void reset();
+    Q_INVOKABLE void reset();
 
 signals:
     void panelsChanged();

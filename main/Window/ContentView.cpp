@@ -11,6 +11,7 @@
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
 #include "Window/PanelFeed.hpp"
+#include "Window/AccountStatus.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowReactions.hpp"
 #include "Window/WindowServices.hpp"
@@ -30,6 +31,7 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
       canvas_(std::make_unique<PanelCanvas>(*layout_, *panels_)),
       toolbarPlace_(std::make_unique<ToolbarPlace>(*layout_)),
       extras_(std::make_unique<ExtrasStore>(deps_.settings)),
+      toolbarStatus_(std::make_unique<ToolbarStatus>(deps_.sensors, deps_.account)),
       confirmation_(deps_.workout, deps_.account, this),
       logExport_(deps_.log, this) {
     connect(&confirmation_, &QuitConfirmation::pushRequested, this, &ContentView::openPushWhenPending);
@@ -46,6 +48,10 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
                 &ContentView::openPushWhenPending);
         ftpSheet_ = std::make_unique<FtpResultSheet>();
         ftpFeed_ = std::make_unique<FtpSheetFeed>(*deps_.sensors, *ftpSheet_);
+        // The Push key leaves with the pending push, and its popover with it.
+        connect(deps_.sensors, &SensorStore::pendingPushChanged, this, [this] {
+            if (!deps_.sensors->hasPendingPush()) setShowPush(false);
+        });
     }
 }
 
@@ -66,6 +72,12 @@ void ContentView::setShowDevices(bool shown) {
     if (shown == showDevices_) return;
     showDevices_ = shown;
     emit showDevicesChanged();
+}
+
+void ContentView::setShowAccount(bool shown) {
+    if (shown == showAccount_) return;
+    showAccount_ = shown;
+    emit showAccountChanged();
 }
 
 bool ContentView::showAllDevices() const { return deps_.settings.value(showAllKey); }
@@ -119,6 +131,10 @@ void ContentView::appeared() {
 }
 
 void ContentView::requestQuit() { deps_.quit.requestQuit(); }
+
+void ContentView::sendFeedback() {
+    deps_.services.composeFeedback(deps_.sensors ? deps_.sensors->connectedDeviceNames() : QStringList());
+}
 
 void ContentView::workoutFinished() {
     setTransparent(false);

@@ -10,8 +10,10 @@
 #include "Window/LogExport.hpp"
 #include "Window/QuitConfirmation.hpp"
 #include "Window/QuitSeams.hpp"
+#include "Window/ToolbarStatus.hpp"
 
 class ExtrasStore;
+class AccountStatus;
 class FtpResultSheet;
 class FtpSheetFeed;
 class LayoutStore;
@@ -29,8 +31,8 @@ class ToolbarPopovers;
 class WindowServices;
 
 // The main window's root: it owns what the window shows for its whole life and holds the window's state —
-// overlay mode, the on-screen frames that take clicks in overlay mode, the push popover, the onboarding
-// sheet — with the reactions to the stores and the first-appearance work. The QML root view only lays out and
+// overlay mode, the on-screen frames that take clicks in overlay mode, the devices, push and account popovers,
+// the onboarding sheet — with the reactions to the stores and the first-appearance work. The QML root view only lays out and
 // binds.
 class ContentView : public QObject {
     Q_OBJECT
@@ -55,6 +57,10 @@ class ContentView : public QObject {
     // The devices popover is open; the device list shows every named Bluetooth device ("showAllDevices").
     Q_PROPERTY(bool showDevices READ showDevices WRITE setShowDevices NOTIFY showDevicesChanged)
     Q_PROPERTY(bool showAllDevices READ showAllDevices WRITE setShowAllDevices NOTIFY showAllDevicesChanged)
+    // The account popover is open (the Account key sets it).
+    Q_PROPERTY(bool showAccount READ showAccount WRITE setShowAccount NOTIFY showAccountChanged)
+    // What the toolbar's keys show of the sensor store and the account.
+    Q_PROPERTY(ToolbarStatus* toolbarStatus READ toolbarStatus CONSTANT)
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -65,7 +71,8 @@ public:
         // The sensor store's side of the quit path.
         WorkoutQuitState& workout;
         QuitTeardown* teardown = nullptr;
-        const AccountQuitState* account = nullptr;
+        // The account's state and e-mail; none until there is an account store.
+        const AccountStatus* account = nullptr;
         // The readings the panels show; none in tests of the window alone.
         SensorStore* sensors = nullptr;
     };
@@ -98,6 +105,9 @@ public:
     void setShowDevices(bool shown);
     bool showAllDevices() const;
     void setShowAllDevices(bool on);
+    bool showAccount() const { return showAccount_; }
+    void setShowAccount(bool shown);
+    ToolbarStatus* toolbarStatus() { return toolbarStatus_.get(); }
 
     // A movable panel, the overlay exit key or an open dialog reports where it lies in window coordinates (top
     // left origin); in overlay mode clicks reach the window only inside these frames.
@@ -111,6 +121,8 @@ public:
     Q_INVOKABLE void requestQuit();
     // The toolbar's Log key: the window opens the save dialog.
     Q_INVOKABLE void exportLog() { emit exportLogRequested(); }
+    // The toolbar's Feedback key: a feedback mail naming the connected devices.
+    Q_INVOKABLE void sendFeedback();
     // A finished workout became the pending push: overlay mode ends and the push popover opens.
     void workoutFinished();
 
@@ -121,6 +133,7 @@ signals:
     void onboardingVisibleChanged();
     void showDevicesChanged();
     void showAllDevicesChanged();
+    void showAccountChanged();
     void exportLogRequested();
 
 private:
@@ -138,12 +151,14 @@ private:
     std::unique_ptr<ToolbarPopovers> popovers_;
     std::unique_ptr<FtpResultSheet> ftpSheet_;
     std::unique_ptr<FtpSheetFeed> ftpFeed_;
+    std::unique_ptr<ToolbarStatus> toolbarStatus_;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;
     bool transparent_ = false;
     bool showPush_ = false;
     bool showDevices_ = false;
+    bool showAccount_ = false;
     bool appeared_ = false;
     ScheduledTask crashCheck_;
 };

@@ -70,6 +70,7 @@ Window {
             view: window.view
             // The movable toolbar, kept 8 points inside the canvas's edge and hidden in overlay mode.
             MovableToolbar {
+                id: toolbar
                 objectName: "toolbar"
                 anchors.fill: parent
                 anchors.margins: 8
@@ -77,57 +78,10 @@ Window {
                 place: window.view.toolbarPlace
                 opacity: window.view.transparent ? 0 : 1
                 enabled: !window.view.transparent
-                PopoverKey {
-                    objectName: "workoutKey"
-                    visible: window.popovers !== null && !window.popovers.workoutActive
-                    title: "Workout ▾"
-                    glyph: "▷"
-                    tint: Theme.lime
-                    toolbar: window.view.toolbarPlace
-                    model: window.popovers?.workout ?? null
-                    WorkoutPopoverView {
-                        model: window.popovers?.workout ?? null
-                    }
-                }
-                PopoverKey {
-                    objectName: "stopKey"
-                    visible: window.popovers?.workoutActive ?? false
-                    title: "Stop ▾"
-                    glyph: "■"
-                    tint: Theme.hex(0xFF4B4B)
-                    toolbar: window.view.toolbarPlace
-                    model: window.popovers?.stop ?? null
-                    StopPopoverView {
-                        model: window.popovers?.stop ?? null
-                    }
-                }
-                DevicesKey {
+                ToolbarControls {
+                    objectName: "toolbarControls"
                     view: window.view
-                    toolbar: window.view.toolbarPlace
-                }
-                PopoverKey {
-                    objectName: "removedKey"
-                    visible: window.popovers?.removed.anyRemoved ?? false
-                    title: "Removed ▾"
-                    glyph: "⊟"
-                    tint: Theme.magenta
-                    toolbar: window.view.toolbarPlace
-                    model: window.popovers?.removed ?? null
-                    RemovedPopoverView {
-                        model: window.popovers?.removed ?? null
-                    }
-                }
-                PopoverKey {
-                    objectName: "extrasKey"
-                    visible: window.popovers !== null
-                    title: "Extras ▾"
-                    glyph: "✎"
-                    tint: (window.popovers?.extras.anyShown ?? false) ? Theme.violet : "transparent"
-                    toolbar: window.view.toolbarPlace
-                    model: window.popovers?.extras ?? null
-                    ExtrasPopoverView {
-                        model: window.popovers?.extras ?? null
-                    }
+                    vertical: toolbar.vertical
                 }
             }
         }

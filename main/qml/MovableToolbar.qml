@@ -35,8 +35,9 @@ Item {
             id: layout
             x: 8
             y: 8
-            rows: toolbar.vertical ? -1 : 1
-            columns: toolbar.vertical ? 1 : -1
+            // Only the columns change with the orientation: a grid whose rows and columns change one after the
+            // other would pass through a shape too small for its items.
+            columns: toolbar.vertical ? 1 : 2
             spacing: toolbar.vertical ? 8 : 10
             verticalItemAlignment: Grid.AlignVCenter
             horizontalItemAlignment: Grid.AlignLeft
@@ -105,8 +106,7 @@ Item {
             }
             Grid {
                 id: keyGrid
-                rows: toolbar.vertical ? -1 : 1
-                columns: toolbar.vertical ? 1 : -1
+                columns: toolbar.vertical ? 1 : Math.max(children.length, 1)
                 spacing: toolbar.vertical ? 8 : 10
                 verticalItemAlignment: Grid.AlignVCenter
                 horizontalItemAlignment: Grid.AlignLeft

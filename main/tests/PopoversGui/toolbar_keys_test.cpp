@@ -1,95 +1,67 @@
-// The toolbar's workout, stop, removed and extras keys on a movable toolbar: each opens its popover towards
-// the middle of the canvas, and a key that leaves the toolbar takes its popover with it.
+// The toolbar's keys as the main window lays them on its movable toolbar, over a main-window controller with
+// simulated devices: which keys stand in which order in each state, what each key reaches, and the popovers
+// opening towards the middle of the canvas and leaving with their keys. With PEDALWICK_SHOT_DIR set, the
+// toolbar is also saved there as PNGs to look at.
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
 
 #include <QDir>
-#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
-#include "Chrome/ToolbarPlace.hpp"
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Popovers/ToolbarPopovers.hpp"
-#include "Popovers/popover_fakes.hpp"
-#include "Support/Settings.hpp"
 #include "Window/QmlModule.hpp"
+#include "Window/window_harness.hpp"
+#include "support/find_item.hpp"
 #include "support/qml_warnings.hpp"
 
 namespace {
 
+const QStringList accountGroup{QStringLiteral("toolbarDivider"), QStringLiteral("accountKey"),
+                               QStringLiteral("feedbackKey"), QStringLiteral("logKey"), QStringLiteral("quitKey")};
+
 struct ToolbarKeysTest : ::testing::Test {
-    QTemporaryDir dir;
-    Settings settings{dir.filePath(QStringLiteral("settings.conf"))};
-    LayoutStore layout{settings};
-    ToolbarPlace place{layout};
-    FakeControls controls;
-    ExtrasStore extras{settings};
-    ToolbarPopovers popovers{{controls, controls, nullptr, settings, layout, extras}};
+    WindowHarness h{true, WindowHarness::Radio::simulated};
+    LayoutStore& layout = h.view->layout();
+    ToolbarPopovers* popovers = qobject_cast<ToolbarPopovers*>(h.view->popoversObject());
     QQmlEngine engine;
     std::unique_ptr<QmlWarnings> warnings;
     std::unique_ptr<QQuickWindow> window;
 
     void SetUp() override {
+        ASSERT_TRUE(popovers);
         prepareQmlEngine(engine);
         warnings = std::make_unique<QmlWarnings>(engine);
+        // The toolbar as the main window lays it over its canvas.
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
             import Pedalwick
             Window {
                 id: win
-                property ToolbarPopovers popovers: null
-                property ToolbarPlace place: null
-                width: 900; height: 640; visible: true; color: Theme.voidColor
+                required property ContentView view
+                width: 1280; height: 760; visible: true; color: Theme.voidColor
+                CRTBackground { anchors.fill: parent }
                 MovableToolbar {
+                    id: toolbar
                     anchors.fill: parent
                     anchors.margins: 8
-                    place: win.place
-                    PopoverKey {
-                        objectName: "workoutKey"
-                        visible: !(win.popovers?.workoutActive ?? false)
-                        title: "Workout ▾"; glyph: "▷"; tint: Theme.lime
-                        toolbar: win.place
-                        model: win.popovers?.workout ?? null
-                        WorkoutPopoverView { objectName: "workoutPopover"; model: win.popovers?.workout ?? null }
-                    }
-                    PopoverKey {
-                        objectName: "stopKey"
-                        visible: win.popovers?.workoutActive ?? false
-                        title: "Stop ▾"; glyph: "■"; tint: Theme.hex(0xFF4B4B)
-                        toolbar: win.place
-                        model: win.popovers?.stop ?? null
-                        StopPopoverView { objectName: "stopPopover"; model: win.popovers?.stop ?? null }
-                    }
-                    PopoverKey {
-                        objectName: "removedKey"
-                        visible: win.popovers?.removed.anyRemoved ?? false
-                        title: "Removed ▾"; glyph: "⊟"; tint: Theme.magenta
-                        toolbar: win.place
-                        model: win.popovers?.removed ?? null
-                        RemovedPopoverView { objectName: "removedPopover"; model: win.popovers?.removed ?? null }
-                    }
-                    PopoverKey {
-                        objectName: "extrasKey"
-                        title: "Extras ▾"; glyph: "✎"
-                        tint: (win.popovers?.extras.anyShown ?? false) ? Theme.violet : "transparent"
-                        toolbar: win.place
-                        model: win.popovers?.extras ?? null
-                        ExtrasPopoverView { objectName: "extrasPopover"; model: win.popovers?.extras ?? null }
-                    }
+                    place: win.view.toolbarPlace
+                    ToolbarControls { objectName: "toolbarControls"; view: win.view; vertical: toolbar.vertical }
                 }
             })",
-                          QUrl(QStringLiteral("qrc:/Pedalwick/test.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
-            {{"popovers", QVariant::fromValue(&popovers)}, {"place", QVariant::fromValue(&place)}})));
+                          QUrl(QStringLiteral("qrc:/Pedalwick/toolbar-test.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(
+            component.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}})));
         ASSERT_TRUE(window) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(30);
@@ -100,17 +72,8 @@ struct ToolbarKeysTest : ::testing::Test {
         EXPECT_EQ(warnings->all(), QStringList());
     }
 
-    QQuickItem* find(const QString& name, QQuickItem* root = nullptr) {
-        if (!root) root = window->contentItem();
-        if (root->objectName() == name) return root;
-        for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = find(name, child)) return found;
-        }
-        return nullptr;
-    }
-    // Popups live in the window's overlay layer, a child of the content item too.
     QQuickItem* item(const char* name) {
-        QQuickItem* found = find(QString::fromLatin1(name));
+        QQuickItem* found = findItem(window->contentItem(), QString::fromLatin1(name));
         EXPECT_TRUE(found) << name;
         return found;
     }
@@ -120,23 +83,45 @@ struct ToolbarKeysTest : ::testing::Test {
         }
         return true;
     }
-    QQuickItem* keyTitled(const QString& title, QQuickItem* root) {
-        if (root->property("hint").isValid() && root->property("title").toString() == title && onScreen(root))
+    // The keys on screen, in the order the toolbar lays them out: along the row, or down the column.
+    QStringList keyOrder() {
+        QTest::qWait(30);
+        QQuickItem* controls = item("toolbarControls");
+        if (!controls) return {};
+        controls->ensurePolished();  // keys that just came lay out on the grid's next polish
+        std::vector<QQuickItem*> shown;
+        for (QQuickItem* child : controls->childItems()) {
+            if (child->isVisible()) shown.push_back(child);
+        }
+        const bool vertical = layout.toolbar().vertical;
+        std::stable_sort(shown.begin(), shown.end(), [vertical](QQuickItem* a, QQuickItem* b) {
+            return vertical ? a->y() < b->y() : a->x() < b->x();
+        });
+        QStringList names;
+        for (QQuickItem* key : shown) names << key->objectName();
+        return names;
+    }
+    QString title(const char* key) { return item(key)->property("title").toString(); }
+    QColor tint(const char* key) { return item(key)->property("tint").value<QColor>(); }
+    QQuickItem* keyTitled(const QString& text, QQuickItem* root) {
+        if (root->property("hint").isValid() && root->property("title").toString() == text && onScreen(root))
             return root;
         for (QQuickItem* child : root->childItems()) {
-            if (QQuickItem* found = keyTitled(title, child)) return found;
+            if (QQuickItem* found = keyTitled(text, child)) return found;
         }
         return nullptr;
     }
     void clickItem(QQuickItem* target) {
         ASSERT_TRUE(target);
+        ASSERT_TRUE(onScreen(target)) << target->objectName().toStdString();
         QTest::mouseClick(window.get(), Qt::LeftButton, {},
                           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
         QTest::qWait(40);
     }
-    void click(const QString& title) {
-        QQuickItem* key = keyTitled(title, window->contentItem());
-        ASSERT_TRUE(key) << title.toStdString();
+    void click(const char* key) { clickItem(item(key)); }
+    void clickTitled(const QString& text) {
+        QQuickItem* key = keyTitled(text, window->contentItem());
+        ASSERT_TRUE(key) << text.toStdString();
         clickItem(key);
     }
     void shoot(const QString& name) {
@@ -145,30 +130,233 @@ struct ToolbarKeysTest : ::testing::Test {
         QDir().mkpath(QString::fromLocal8Bit(folder));
         EXPECT_TRUE(window->grabWindow().save(QString::fromLocal8Bit(folder) + u'/' + name + QStringLiteral(".png")));
     }
+    // A ride long enough to keep, stopped: it becomes the pending push.
+    void finishARide() {
+        if (!h.sensors->connectedIDs().contains(simcatalog::trainer())) h.ride({simcatalog::trainer()}, 2);
+        popovers->workout()->startRide();
+        h.scheduler.advance(120);
+        h.sensors->stopWorkout();
+        h.scheduler.advance(1);
+        ASSERT_TRUE(h.sensors->hasPendingPush());
+    }
 };
+
+TEST_F(ToolbarKeysTest, TheKeysStandInTheirOrderInEachState) {
+    const QStringList training{QStringLiteral("devicesKey"), QStringLiteral("customizeKey")};
+    const QStringList idle = QStringList{QStringLiteral("workoutKey")} + training +
+                             QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey")} + accountGroup;
+    EXPECT_EQ(keyOrder(), idle);
+    // No key shows a shortcut hint.
+    for (const QString& name : idle) {
+        if (name != QStringLiteral("toolbarDivider")) {
+            EXPECT_EQ(item(name.toLatin1().constData())->property("hint").toString(), QString()) << name.toStdString();
+        }
+    }
+    shoot(QStringLiteral("toolbar-row-idle"));
+
+    layout.setCustomizing(true);
+    layout.remove(PanelID::power);
+    const QStringList customizing = QStringList{QStringLiteral("workoutKey")} + training +
+                                    QStringList{QStringLiteral("resetKey"), QStringLiteral("removedKey"),
+                                                QStringLiteral("extrasKey"), QStringLiteral("overlayKey")} +
+                                    accountGroup;
+    EXPECT_EQ(keyOrder(), customizing);
+    shoot(QStringLiteral("toolbar-row-customizing"));
+    layout.setToolbar({0, 0, true});
+    EXPECT_EQ(keyOrder(), customizing);
+    // The divider spans the column.
+    EXPECT_GE(item("toolbarDivider")->width(), item("workoutKey")->width());
+    EXPECT_EQ(item("toolbarDivider")->height(), 6);
+    shoot(QStringLiteral("toolbar-column-customizing"));
+    layout.setToolbar({0, 0, false});
+    layout.setCustomizing(false);
+    layout.restore(PanelID::power);
+
+    finishARide();
+    EXPECT_EQ(keyOrder(), (QStringList{QStringLiteral("workoutKey")} + training +
+                           QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey"),
+                                       QStringLiteral("pushKey")} +
+                           accountGroup));
+    shoot(QStringLiteral("toolbar-row-pending-push"));
+
+    popovers->workout()->startRide();
+    popovers->startConfirmation()->choose(1);  // start without pushing
+    ASSERT_TRUE(h.sensors->workoutRunning());
+    EXPECT_EQ(keyOrder(), (QStringList{QStringLiteral("stopKey")} + training +
+                           QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey")} + accountGroup));
+}
+
+TEST_F(ToolbarKeysTest, TheDevicesKeyNamesTheConnectedDevicesInLime) {
+    // The Overlay key is cyan and the Workout key lime.
+    const QColor cyan = tint("overlayKey");
+    const QColor lime = tint("workoutKey");
+    EXPECT_EQ(title("devicesKey"), QStringLiteral("Devices"));
+    EXPECT_EQ(tint("devicesKey"), cyan);
+
+    h.sensors->scan();
+    h.scheduler.advance(3);
+    const qsizetype found = h.sensors->peripherals().size();
+    ASSERT_GT(found, 1);
+    EXPECT_EQ(title("devicesKey"), QStringLiteral("Devices (%1)").arg(found));
+    EXPECT_EQ(tint("devicesKey"), cyan);
+
+    h.ride({simcatalog::trainer()});
+    EXPECT_TRUE(title("devicesKey").startsWith(QStringLiteral("Devices · "))) << title("devicesKey").toStdString();
+    EXPECT_EQ(tint("devicesKey"), lime);
+    shoot(QStringLiteral("toolbar-row-connected"));
+
+    h.sensors->disconnectDevice(simcatalog::trainer());
+    h.scheduler.advance(1);
+    EXPECT_EQ(tint("devicesKey"), cyan);
+}
+
+TEST_F(ToolbarKeysTest, CustomizeFlipsLayoutEditingAndResetRestoresTheLayoutButKeepsEditing) {
+    click("customizeKey");
+    EXPECT_TRUE(layout.customizing());
+    layout.remove(PanelID::cadence);
+    layout.remove(PanelID::heartRate);
+    QTest::qWait(30);
+    EXPECT_EQ(tint("customizeKey"), tint("removedKey"));  // magenta
+    ASSERT_TRUE(onScreen(item("resetKey")));
+
+    layout.setPanel(PanelID::power, PanelState{0.9, 0.9, 1.5, 1.5, true, 0.2, 0.3});
+    layout.setToolbar({0.3, 0.2, false});
+    QTest::qWait(30);
+    ASSERT_TRUE(onScreen(item("removedKey")));
+    click("removedKey");
+    ASSERT_TRUE(popovers->removed()->shown());
+
+    click("resetKey");
+    EXPECT_EQ(layout.panels(), LayoutStore::defaults());
+    EXPECT_TRUE(layout.removed().empty());
+    EXPECT_EQ(layout.toolbar(), LayoutStore::defaultToolbar());
+    EXPECT_TRUE(layout.customizing());
+    EXPECT_FALSE(onScreen(item("removedKey")));
+    // Its popover left with it.
+    EXPECT_FALSE(popovers->removed()->shown());
+
+    click("customizeKey");
+    EXPECT_FALSE(layout.customizing());
+    EXPECT_EQ(tint("customizeKey").alpha(), 0);
+    EXPECT_FALSE(onScreen(item("resetKey")));
+}
+
+TEST_F(ToolbarKeysTest, OverlayLogFeedbackAndAccountKeysReachTheirTargets) {
+    h.ride({simcatalog::heartStrap(), simcatalog::trainer()});
+    const QStringList names = h.sensors->connectedDeviceNames();
+    ASSERT_EQ(names.size(), 2);
+    click("feedbackKey");
+    EXPECT_EQ(h.services.calls.back(), "feedback: " + names.join(QStringLiteral(", ")).toStdString());
+
+    QSignalSpy exports(h.view.get(), &ContentView::exportLogRequested);
+    click("logKey");
+    EXPECT_EQ(exports.count(), 1);
+
+    EXPECT_EQ(title("accountKey"), QStringLiteral("Account"));
+    EXPECT_EQ(tint("accountKey").alpha(), 0);
+    h.account.signIn(QStringLiteral("rider@example.org"));
+    EXPECT_EQ(title("accountKey"), QStringLiteral("Account · rider"));
+    EXPECT_EQ(tint("accountKey"), tint("workoutKey"));  // lime
+    h.account.signIn(QString());
+    EXPECT_EQ(title("accountKey"), QStringLiteral("Account"));
+    EXPECT_EQ(tint("accountKey"), tint("workoutKey"));
+    click("accountKey");
+    EXPECT_TRUE(h.view->showAccount());
+
+    click("overlayKey");
+    EXPECT_TRUE(h.view->transparent());
+    EXPECT_EQ(h.services.calls.back(), "overlay on");
+}
+
+TEST_F(ToolbarKeysTest, QuitAsksWhileAWorkoutRunsAndEndsAtOnceOtherwise) {
+    h.view->appeared();
+    h.workout.running = true;
+    click("quitKey");
+    ASSERT_TRUE(h.view->quitConfirmation()->asking());
+    EXPECT_TRUE(h.ends.empty());
+    h.view->quitConfirmation()->choose(2);  // cancel
+    EXPECT_TRUE(h.ends.empty());
+
+    h.workout.running = false;
+    click("quitKey");
+    EXPECT_FALSE(h.view->quitConfirmation()->asking());
+    EXPECT_EQ(h.ends, (std::vector<std::string>{"will terminate", "terminate"}));
+}
+
+TEST_F(ToolbarKeysTest, ThePushKeyComesWithAPendingPushAndTakesItsFlagAlong) {
+    EXPECT_FALSE(onScreen(item("pushKey")));
+    finishARide();
+    ASSERT_TRUE(onScreen(item("pushKey")));
+    EXPECT_EQ(title("pushKey"), QStringLiteral("Push ▾"));
+    h.view->setShowPush(false);
+    click("pushKey");
+    EXPECT_TRUE(h.view->showPush());
+
+    h.sensors->discardPendingPush();
+    h.scheduler.advance(1);
+    EXPECT_FALSE(onScreen(item("pushKey")));
+    EXPECT_FALSE(h.view->showPush());
+}
 
 TEST_F(ToolbarKeysTest, TheWorkoutKeyGivesWayToTheStopKeyAndBack) {
     EXPECT_TRUE(onScreen(item("workoutKey")));
     EXPECT_FALSE(onScreen(item("stopKey")));
-    EXPECT_FALSE(onScreen(item("removedKey")));
 
-    clickItem(item("workoutKey"));
-    EXPECT_TRUE(popovers.workout()->shown());
+    click("workoutKey");
+    EXPECT_TRUE(popovers->workout()->shown());
     EXPECT_TRUE(onScreen(item("workoutPopover")));
     shoot(QStringLiteral("toolbar-workout-popover"));
 
-    click(QStringLiteral("Ride"));
-    EXPECT_EQ(controls.calls, QStringList{QStringLiteral("start 1")});
-    EXPECT_FALSE(popovers.workout()->shown());
+    clickTitled(QStringLiteral("Ride"));
+    EXPECT_TRUE(h.sensors->workoutRunning());
+    EXPECT_FALSE(popovers->workout()->shown());
     EXPECT_FALSE(onScreen(item("workoutKey")));
     EXPECT_TRUE(onScreen(item("stopKey")));
 
-    clickItem(item("stopKey"));
+    click("stopKey");
     EXPECT_TRUE(onScreen(item("stopPopover")));
-    click(QStringLiteral("Finish workout"));
-    EXPECT_EQ(controls.calls.last(), QStringLiteral("stop"));
-    EXPECT_FALSE(popovers.stop()->shown());
+    clickTitled(QStringLiteral("Finish workout"));
+    EXPECT_FALSE(h.sensors->workoutRunning());
+    EXPECT_FALSE(popovers->stop()->shown());
     EXPECT_TRUE(onScreen(item("workoutKey")));
+}
+
+TEST_F(ToolbarKeysTest, EachPopoverHasItsFrame) {
+    layout.remove(PanelID::pace);
+    h.ride({simcatalog::trainer()}, 2);
+    struct Case {
+        const char* key;
+        const char* content;
+        qreal width;
+        qreal spacing;
+    };
+    const Case cases[] = {{"workoutKey", "workoutPopover", 260, 8},
+                          {"devicesKey", "devicesPopover", 460, 10},
+                          {"removedKey", "removedPopover", 220, 8},
+                          {"extrasKey", "extrasPopover", 220, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        click(c.key);
+        QQuickItem* content = item(c.content);
+        ASSERT_TRUE(content && onScreen(content));
+        EXPECT_EQ(content->width(), c.width);
+        EXPECT_EQ(content->property("padding").toReal(), 14);
+        EXPECT_EQ(content->property("spacing").toReal(), c.spacing);
+        // A press outside closes it.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(window->width() - 20, window->height() - 20));
+        QTest::qWait(40);
+        EXPECT_FALSE(onScreen(content));
+    }
+    EXPECT_FALSE(h.view->showDevices());
+    EXPECT_FALSE(popovers->workout()->shown());
+
+    popovers->workout()->startRide();
+    QTest::qWait(30);
+    click("stopKey");
+    QQuickItem* stop = item("stopPopover");
+    ASSERT_TRUE(stop && onScreen(stop));
+    EXPECT_EQ(stop->width(), 260);
+    EXPECT_EQ(stop->property("spacing").toReal(), 8);
 }
 
 TEST_F(ToolbarKeysTest, ThePopoverOpensTowardsTheMiddleOfTheCanvas) {
@@ -186,21 +374,25 @@ TEST_F(ToolbarKeysTest, ThePopoverOpensTowardsTheMiddleOfTheCanvas) {
         SCOPED_TRACE(testing::Message() << c.place.x << ' ' << c.place.y << ' ' << c.place.vertical);
         layout.setToolbar(c.place);
         QTest::qWait(30);
-        clickItem(item("extrasKey"));
-        QQuickItem* key = item("extrasKey");
-        QQuickItem* content = item("extrasPopover");
-        const QRectF keyRect = key->mapRectToScene(QRectF(0, 0, key->width(), key->height()));
-        const QRectF popoverRect = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
-        EXPECT_EQ(popoverRect.right() <= keyRect.left(), c.left);
-        EXPECT_EQ(popoverRect.bottom() <= keyRect.top(), c.above);
-        if (!c.left && c.place.vertical) {
-            EXPECT_GE(popoverRect.left(), keyRect.right());
+        for (const char* keyName : {"extrasKey", "devicesKey"}) {
+            SCOPED_TRACE(keyName);
+            click(keyName);
+            QQuickItem* key = item(keyName);
+            QQuickItem* content = item(keyName == std::string("extrasKey") ? "extrasPopover" : "devicesPopover");
+            const QRectF keyRect = key->mapRectToScene(QRectF(0, 0, key->width(), key->height()));
+            const QRectF popoverRect = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
+            EXPECT_EQ(popoverRect.right() <= keyRect.left(), c.left);
+            EXPECT_EQ(popoverRect.bottom() <= keyRect.top(), c.above);
+            if (!c.left && c.place.vertical) {
+                EXPECT_GE(popoverRect.left(), keyRect.right());
+            }
+            if (!c.above && !c.place.vertical) {
+                EXPECT_GE(popoverRect.top(), keyRect.bottom());
+            }
+            popovers->extras()->setShown(false);
+            h.view->setShowDevices(false);
+            QTest::qWait(30);
         }
-        if (!c.above && !c.place.vertical) {
-            EXPECT_GE(popoverRect.top(), keyRect.bottom());
-        }
-        popovers.extras()->setShown(false);
-        QTest::qWait(30);
     }
 }
 
@@ -208,20 +400,22 @@ TEST_F(ToolbarKeysTest, TheRemovedKeyComesAndGoesWithRemovedPanels) {
     layout.remove(PanelID::cadence);
     QTest::qWait(20);
     ASSERT_TRUE(onScreen(item("removedKey")));
-    clickItem(item("removedKey"));
+    click("removedKey");
     EXPECT_TRUE(onScreen(item("removedPopover")));
-    click(QStringLiteral("Cadence"));
+    clickTitled(QStringLiteral("Cadence"));
     EXPECT_TRUE(layout.removed().empty());
-    EXPECT_FALSE(popovers.removed()->shown());
+    EXPECT_FALSE(popovers->removed()->shown());
     EXPECT_FALSE(onScreen(item("removedKey")));
 }
 
 TEST_F(ToolbarKeysTest, TheExtrasKeyTurnsVioletWhileAPanelIsShown) {
-    clickItem(item("extrasKey"));
-    click(QStringLiteral("Stopwatch"));
-    EXPECT_TRUE(extras.visible().contains(ExtraPanelID::stopwatch));
-    EXPECT_TRUE(popovers.extras()->shown());
-    EXPECT_EQ(item("extrasKey")->property("tint").value<QColor>().alpha(), 255);
+    EXPECT_EQ(tint("extrasKey").alpha(), 0);
+    click("extrasKey");
+    clickTitled(QStringLiteral("Stopwatch"));
+    auto* extras = qobject_cast<ExtrasStore*>(h.view->extrasObject());
+    EXPECT_TRUE(extras->visible().contains(ExtraPanelID::stopwatch));
+    EXPECT_TRUE(popovers->extras()->shown());
+    EXPECT_EQ(tint("extrasKey").alpha(), 255);
     shoot(QStringLiteral("toolbar-extras-popover"));
 }
 

@@ -39,6 +39,7 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
     if (file == QStringLiteral("HelpMenuBar.qml")) return {{"help", helpValue}};
     if (file == QStringLiteral("QuitAlert.qml")) return {{"view", viewValue}};
     if (file == QStringLiteral("CanvasView.qml")) return {{"view", viewValue}};
+    if (file == QStringLiteral("ToolbarControls.qml")) return {{"view", viewValue}};
     if (file == QStringLiteral("DevicesKey.qml"))
         return {{"view", viewValue}, {"toolbar", QVariant::fromValue(harness.view->toolbarPlaceObject())}};
     if (file == QStringLiteral("PanelFramesReport.qml"))

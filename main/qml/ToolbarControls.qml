@@ -1,0 +1,153 @@
+import QtQuick
+import Pedalwick
+
+// The toolbar's keys in their order: the training group (Workout or Stop, Devices, Customize, Reset while
+// customizing, Removed while panels are removed, Extras, Overlay), Push while a finished workout awaits its
+// push, the divider, and the account group (Account, Feedback, Log, Quit). A key whose condition is false is
+// absent and the rest close up. They lie in a column when `vertical`, else in a row; none has a keyboard
+// shortcut. Without a sensor store there are no workout, stop and extras keys.
+Grid {
+    id: controls
+
+    required property ContentView view
+    property bool vertical: false
+    readonly property ToolbarPopovers popovers: view.popovers as ToolbarPopovers
+    readonly property ToolbarPlace place: view.toolbarPlace as ToolbarPlace
+    readonly property ToolbarStatus status: view.toolbarStatus
+    readonly property bool customizing: view.layout.customizing
+    // The widest key, so that the divider spans a column.
+    readonly property real widestKey: {
+        let widest = 0
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i]
+            if (child !== divider && child.visible) widest = Math.max(widest, child.width)
+        }
+        return widest
+    }
+
+    // Only the columns change with the orientation: a grid whose rows and columns change one after the other
+    // would pass through a shape too small for its keys.
+    columns: vertical ? 1 : children.length
+    spacing: vertical ? 8 : 10
+    verticalItemAlignment: Grid.AlignVCenter
+    horizontalItemAlignment: Grid.AlignLeft
+
+    PopoverKey {
+        objectName: "workoutKey"
+        visible: controls.popovers !== null && !controls.popovers.workoutActive
+        title: "Workout ▾"
+        glyph: "▷"
+        tint: Theme.lime
+        toolbar: controls.place
+        model: controls.popovers?.workout ?? null
+        WorkoutPopoverView {
+            objectName: "workoutPopover"
+            model: controls.popovers?.workout ?? null
+        }
+    }
+    PopoverKey {
+        objectName: "stopKey"
+        visible: controls.popovers?.workoutActive ?? false
+        title: "Stop ▾"
+        glyph: "■"
+        tint: Theme.hex(0xFF4B4B)
+        toolbar: controls.place
+        model: controls.popovers?.stop ?? null
+        StopPopoverView {
+            objectName: "stopPopover"
+            model: controls.popovers?.stop ?? null
+        }
+    }
+    DevicesKey {
+        view: controls.view
+        toolbar: controls.place
+    }
+    ChromeButton {
+        objectName: "customizeKey"
+        title: "Customize"
+        glyph: "▦"
+        tint: controls.customizing ? Theme.magenta : "transparent"
+        onActivated: controls.view.layout.customizing = !controls.customizing
+    }
+    ChromeButton {
+        objectName: "resetKey"
+        visible: controls.customizing
+        title: "Reset"
+        glyph: "↺"
+        onActivated: controls.view.layout.reset()
+    }
+    PopoverKey {
+        objectName: "removedKey"
+        visible: controls.popovers?.removed.anyRemoved ?? false
+        title: "Removed ▾"
+        glyph: "⊟"
+        tint: Theme.magenta
+        toolbar: controls.place
+        model: controls.popovers?.removed ?? null
+        RemovedPopoverView {
+            objectName: "removedPopover"
+            model: controls.popovers?.removed ?? null
+        }
+    }
+    PopoverKey {
+        objectName: "extrasKey"
+        visible: controls.popovers !== null
+        title: "Extras ▾"
+        glyph: "✎"
+        tint: (controls.popovers?.extras.anyShown ?? false) ? Theme.violet : "transparent"
+        toolbar: controls.place
+        model: controls.popovers?.extras ?? null
+        ExtrasPopoverView {
+            objectName: "extrasPopover"
+            model: controls.popovers?.extras ?? null
+        }
+    }
+    ChromeButton {
+        objectName: "overlayKey"
+        title: "Overlay"
+        glyph: "▨"
+        tint: Theme.cyan
+        onActivated: controls.view.transparent = true
+    }
+    // Its popover belongs to the push subsystem; the key sets the window's flag.
+    ChromeButton {
+        objectName: "pushKey"
+        visible: controls.status.pushPending
+        title: "Push ▾"
+        glyph: "⇪"
+        tint: Theme.hex(0xFF8A3D)
+        onActivated: controls.view.showPush = true
+    }
+    ToolbarDivider {
+        id: divider
+        objectName: "toolbarDivider"
+        vertical: controls.vertical
+        columnWidth: controls.widestKey
+    }
+    ChromeButton {
+        objectName: "accountKey"
+        title: controls.status.accountTitle
+        glyph: "◉"
+        tint: controls.status.signedIn ? Theme.lime : "transparent"
+        onActivated: controls.view.showAccount = true
+    }
+    ChromeButton {
+        objectName: "feedbackKey"
+        title: "Feedback"
+        glyph: "✉"
+        onActivated: controls.view.sendFeedback()
+    }
+    ChromeButton {
+        objectName: "logKey"
+        title: "Log"
+        glyph: "≡"
+        onActivated: controls.view.exportLog()
+    }
+    ChromeButton {
+        objectName: "quitKey"
+        title: "Quit"
+        glyph: "✕"
+        tint: Theme.hex(0xFF4B4B)
+        onActivated: controls.view.requestQuit()
+    }
+}

@@ -6,11 +6,7 @@
 
 #include "support/qt_printers.hpp"
 
-#include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -19,31 +15,23 @@
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Popovers/ToolbarPopovers.hpp"
-#include "Window/QmlModule.hpp"
 #include "Window/window_harness.hpp"
-#include "support/find_item.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 
 namespace {
 
 const QStringList accountGroup{QStringLiteral("toolbarDivider"), QStringLiteral("accountKey"),
                                QStringLiteral("feedbackKey"), QStringLiteral("logKey"), QStringLiteral("quitKey")};
 
-struct ToolbarKeysTest : ::testing::Test {
+struct ToolbarKeysTest : QmlWindowTest {
     WindowHarness h{true, WindowHarness::Radio::simulated};
     LayoutStore& layout = h.view->layout();
     ToolbarPopovers* popovers = qobject_cast<ToolbarPopovers*>(h.view->popoversObject());
-    QQmlEngine engine;
-    std::unique_ptr<QmlWarnings> warnings;
-    std::unique_ptr<QQuickWindow> window;
 
     void SetUp() override {
         ASSERT_TRUE(popovers);
-        prepareQmlEngine(engine);
-        warnings = std::make_unique<QmlWarnings>(engine);
         // The toolbar as the main window lays it over its canvas.
-        QQmlComponent component(&engine);
-        component.setData(R"(
+        showDocument(R"(
             import QtQuick
             import Pedalwick
             Window {
@@ -59,24 +47,13 @@ struct ToolbarKeysTest : ::testing::Test {
                     ToolbarControls { objectName: "toolbarControls"; view: win.view; vertical: toolbar.vertical }
                 }
             })",
-                          QUrl(QStringLiteral("qrc:/Pedalwick/toolbar-test.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(
-            component.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}})));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+                     {{"view", QVariant::fromValue(h.view.get())}});
         QTest::qWait(30);
     }
-    void TearDown() override {
-        window.reset();
-        QTest::qWait(10);
-        EXPECT_EQ(warnings->all(), QStringList());
-    }
 
-    QQuickItem* item(const char* name) {
-        QQuickItem* found = findItem(window->contentItem(), QString::fromLatin1(name));
-        EXPECT_TRUE(found) << name;
-        return found;
-    }
+    using QmlWindowTest::click;
+    using QmlWindowTest::item;
+    QQuickItem* item(const char* name) { return item(QString::fromLatin1(name)); }
     static bool onScreen(QQuickItem* i) {
         for (; i; i = i->parentItem()) {
             if (!i->isVisible() || i->opacity() == 0) return false;
@@ -114,21 +91,14 @@ struct ToolbarKeysTest : ::testing::Test {
     void clickItem(QQuickItem* target) {
         ASSERT_TRUE(target);
         ASSERT_TRUE(onScreen(target)) << target->objectName().toStdString();
-        QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        QTest::qWait(40);
+        click(target);
+        QTest::qWait(20);
     }
     void click(const char* key) { clickItem(item(key)); }
     void clickTitled(const QString& text) {
         QQuickItem* key = keyTitled(text, window->contentItem());
         ASSERT_TRUE(key) << text.toStdString();
         clickItem(key);
-    }
-    void shoot(const QString& name) {
-        const QByteArray folder = qgetenv("PEDALWICK_SHOT_DIR");
-        if (folder.isEmpty()) return;
-        QDir().mkpath(QString::fromLocal8Bit(folder));
-        EXPECT_TRUE(window->grabWindow().save(QString::fromLocal8Bit(folder) + u'/' + name + QStringLiteral(".png")));
     }
     // A ride long enough to keep, stopped: it becomes the pending push.
     void finishARide() {

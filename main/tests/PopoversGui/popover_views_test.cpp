@@ -121,6 +121,37 @@ TEST_F(PopoverViewTest, TheWorkoutPopoverListsAndStarts) {
     EXPECT_FALSE(workout.shown());
 }
 
+// "Open…" brings up the file dialog on the plan folder; it shows the plan files there, and the file chosen
+// starts.
+TEST_F(PopoverViewTest, OpenShowsThePlanFilesOfTheFolderAndStartsTheOneChosen) {
+    workout.open();
+    showView("WorkoutPopoverView", "model", &workout, 900, 640);
+    click(QStringLiteral("Open…"));
+    QObject* dialog = nullptr;
+    for (QObject* object : window->findChildren<QObject*>()) {
+        if (QByteArrayView(object->metaObject()->className()) == "QQuickFileDialog") dialog = object;
+    }
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    // The dialog's own list of the folder's entries.
+    QQuickItem* files = findItem(window->contentItem(), [](QQuickItem* i) {
+        return i->objectName() == QStringLiteral("fileDialogListView");
+    });
+    ASSERT_TRUE(files);
+    (void)QTest::qWaitFor([&] { return files->property("count").toInt() >= 3; }, 2000);
+    shoot(QStringLiteral("open-plan-dialog"));
+    EXPECT_EQ(files->property("count").toInt(), 3);  // Over-unders.json, Sweet Spot.zwo, Tempo run.json
+
+    QQuickItem* chosen = findItem(window->contentItem(), [](QQuickItem* i) {
+        return i->property("fileName").toString() == QStringLiteral("Over-unders.json") && shownOnScreen(i);
+    });
+    ASSERT_TRUE(chosen);
+    QTest::mouseDClick(window.get(), Qt::LeftButton, {},
+                       chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2)).toPoint());
+    QTest::qWait(20);
+    EXPECT_EQ(controls.calls, QStringList{QStringLiteral("plan Over-unders")});
+}
+
 TEST_F(PopoverViewTest, TheFtpFieldStoresWhatIsTyped) {
     workout.open();
     showView("WorkoutPopoverView", "model", &workout);

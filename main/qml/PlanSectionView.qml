@@ -128,7 +128,9 @@ Column {
         id: openDialog
         title: "Open a plan"
         fileMode: FileDialog.OpenFile
-        nameFilters: ["Plan files (*.json *.zwo)", "Plan JSON (*.json)", "Zwift workouts (*.zwo)"]
+        // Any letter case, as the library lists them (B.JSON, Ride.Zwo).
+        nameFilters: ["Plan files (*.[jJ][sS][oO][nN] *.[zZ][wW][oO])", "Plan JSON (*.[jJ][sS][oO][nN])",
+                      "Zwift workouts (*.[zZ][wW][oO])"]
         currentFolder: root.section?.folder ?? ""
         onAccepted: root.section?.openFile(selectedFile)
     }

@@ -121,9 +121,10 @@ TEST_F(PopoverViewTest, TheWorkoutPopoverListsAndStarts) {
     EXPECT_FALSE(workout.shown());
 }
 
-// "Open…" brings up the file dialog on the plan folder; it shows the plan files there, and the file chosen
-// starts.
+// "Open…" brings up the file dialog on the plan folder; it shows every plan file there, whatever the letter
+// case of its extension, and the file chosen starts.
 TEST_F(PopoverViewTest, OpenShowsThePlanFilesOfTheFolderAndStartsTheOneChosen) {
+    writePlan(QStringLiteral("Hills.JSON"), ridePlan);
     workout.open();
     showView("WorkoutPopoverView", "model", &workout, 900, 640);
     click(QStringLiteral("Open…"));
@@ -138,18 +139,18 @@ TEST_F(PopoverViewTest, OpenShowsThePlanFilesOfTheFolderAndStartsTheOneChosen) {
         return i->objectName() == QStringLiteral("fileDialogListView");
     });
     ASSERT_TRUE(files);
-    (void)QTest::qWaitFor([&] { return files->property("count").toInt() >= 3; }, 2000);
+    (void)QTest::qWaitFor([&] { return files->property("count").toInt() >= 4; }, 2000);
     shoot(QStringLiteral("open-plan-dialog"));
-    EXPECT_EQ(files->property("count").toInt(), 3);  // Over-unders.json, Sweet Spot.zwo, Tempo run.json
+    EXPECT_EQ(files->property("count").toInt(), 4);  // Hills.JSON, Over-unders.json, Sweet Spot.zwo, Tempo run.json
 
-    QQuickItem* chosen = findItem(window->contentItem(), [](QQuickItem* i) {
-        return i->property("fileName").toString() == QStringLiteral("Over-unders.json") && shownOnScreen(i);
+    QQuickItem* hills = findItem(window->contentItem(), [](QQuickItem* i) {
+        return i->property("fileName").toString() == QStringLiteral("Hills.JSON") && shownOnScreen(i);
     });
-    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(hills);
     QTest::mouseDClick(window.get(), Qt::LeftButton, {},
-                       chosen->mapToScene(QPointF(chosen->width() / 2, chosen->height() / 2)).toPoint());
+                       hills->mapToScene(QPointF(hills->width() / 2, hills->height() / 2)).toPoint());
     QTest::qWait(20);
-    EXPECT_EQ(controls.calls, QStringList{QStringLiteral("plan Over-unders")});
+    EXPECT_EQ(controls.calls, QStringList{QStringLiteral("plan Hills")});
 }
 
 TEST_F(PopoverViewTest, TheFtpFieldStoresWhatIsTyped) {

@@ -88,15 +88,20 @@ void PlanSection::answerDelete(bool remove) {
     if (!remove) return;
     if (const std::optional<QString> failure = trash_(path)) {
         appError("plan", PopoverTexts::cannotDelete(cleanOutsideText(path), *failure));
-        setAlert(*failure);
-    } else {
-        appInfo("plan", PopoverTexts::deleted(cleanOutsideText(path)));
+        reload();
+        setAlert(*failure);  // the popover comes back once the alert is answered
+        return;
     }
+    appInfo("plan", PopoverTexts::deleted(cleanOutsideText(path)));
     reload();
     emit workoutPopoverReopening();
 }
 
-void PlanSection::dismissAlert() { setAlert({}); }
+void PlanSection::dismissAlert() {
+    if (alert_.isEmpty()) return;
+    setAlert({});
+    emit workoutPopoverReopening();
+}
 
 void PlanSection::commitFtp(const QString& text) {
     const QString trimmed = text.trimmed();

@@ -33,7 +33,7 @@ class PlanSection : public QObject {
     // The deletion question ("Delete <name>?"), empty while none is asked.
     Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY deleteQuestionChanged)
     Q_PROPERTY(QString deleteInformative READ deleteInformative CONSTANT)
-    // A failed deletion's error, shown as an alert until dismissed.
+    // A failed deletion's error, shown as an alert until dismissed; the workout popover returns then.
     Q_PROPERTY(QString alert READ alert NOTIFY alertChanged)
 public:
     using Trash = std::function<std::optional<QString>(const QString& path)>;

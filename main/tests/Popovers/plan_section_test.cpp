@@ -201,14 +201,16 @@ TEST_F(PopoverTest, DeletingAsksThenMovesToTheTrashAndShowsThePopoverAgain) {
     EXPECT_EQ(capture.records()[0].message, "Deleted " + path.toStdString());
 }
 
-TEST_F(PopoverTest, AFailedDeletionIsLoggedAndAlerted) {
+// The popover comes back only once the alert is answered, so that it never covers the alert.
+TEST_F(PopoverTest, AFailedDeletionIsLoggedAndAlertedBeforeThePopoverReturns) {
     const QString path = write(QStringLiteral("Intervals.json"), ridePlan);
     trashFailure_ = QStringLiteral("No trash here");
     testing_support::LogCapture capture;
+    workout_.open();
     section_.askDelete(path);
     section_.answerDelete(true);
     EXPECT_EQ(section_.alert(), QStringLiteral("No trash here"));
-    EXPECT_TRUE(workout_.shown());
+    EXPECT_FALSE(workout_.shown());
     EXPECT_TRUE(section_.hasFiles());
     ASSERT_EQ(capture.records().size(), 1u);
     EXPECT_EQ(capture.records()[0].level, logging::LogLevel::Error);
@@ -216,6 +218,7 @@ TEST_F(PopoverTest, AFailedDeletionIsLoggedAndAlerted) {
     EXPECT_EQ(capture.records()[0].message, "Cannot delete " + path.toStdString() + ": No trash here");
     section_.dismissAlert();
     EXPECT_TRUE(section_.alert().isEmpty());
+    EXPECT_TRUE(workout_.shown());
 }
 
 TEST_F(PopoverTest, EditAndCreateCloseThePopoverAndAskForTheCreator) {

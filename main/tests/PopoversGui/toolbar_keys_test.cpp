@@ -359,6 +359,7 @@ TEST_F(ToolbarKeysTest, ThePopoverOpensTowardsTheMiddleOfTheCanvas) {
             if (!c.above && !c.place.vertical) {
                 EXPECT_GE(popoverRect.top(), keyRect.bottom());
             }
+            if (c.left) shoot(QStringLiteral("toolbar-column-right-") + QString::fromLatin1(keyName));
             popovers->extras()->setShown(false);
             h.view->setShowDevices(false);
             QTest::qWait(30);

@@ -345,6 +345,7 @@ private:
     WorkoutSession session_;
     std::unique_ptr<PendingPush> pending_;
     ScheduledTask quitTeardown_;
+    bool quitting_ = false;  // the quit's Stop was the last write to the trainer
 
     std::vector<ScheduledTask> retries_;
     ScheduledTask readoutTimer_;

@@ -81,7 +81,7 @@ void SensorStore::markControlPoint(const GattRef& controlPoint, std::uint8_t pro
 void SensorStore::send(const QByteArray& bytes) { erg_->send(bytes); }
 
 void SensorStore::writeControlPoint(const QByteArray& bytes) {
-    if (!controlPoint_) return;
+    if (!controlPoint_ || quitting_) return;
     if (controlWriteType_ == BleWriteType::WithResponse) ++controlWritesInFlight_[controlPoint_->device];
     central_.writeValue(*controlPoint_, bytes, controlWriteType_);
 }

@@ -3,6 +3,7 @@
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"
+#include "decode/control_point.hpp"
 
 namespace {
 // Time for the Stop to reach the trainer before its link goes.
@@ -10,7 +11,12 @@ constexpr double kQuitGraceSeconds = 0.4;
 }  // namespace
 
 void SensorStore::beginQuitTeardown(std::function<void()> completion) {
-    if (erg_->available() && controlPoint_) erg_->stopErg();
+    if (erg_->available() && controlPoint_) {
+        erg_->setStatus(QStringLiteral("Stopping ERG…"));
+        send(ErgControl::commandBytes(decode::encode_stop()));
+    }
+    // The workout still ticks until the links go; neither the plan nor virtual gearing may load the trainer again.
+    quitting_ = true;
     appInfo("app", QStringLiteral("Quitting — releasing %1 link(s)").arg(connectedIDs_.size()));
     quitTeardown_ = scheduler_.after(kQuitGraceSeconds, [this, completion = std::move(completion)] {
         shutdown();

@@ -3,10 +3,19 @@
 #include "store_fixture.hpp"
 
 #include "Simulation/SimTrainer.hpp"
+#include "plan/workout_plan.hpp"
 
 namespace {
 using simcatalog::heartStrap;
 using simcatalog::trainer;
+
+QByteArray pedalling() {
+    simpackets::IndoorBikeFields f;
+    f.speedKmh = 30.0;
+    f.cadenceRpm = 90.0;
+    f.watts = 200;
+    return simpackets::indoorBikeData(f);
+}
 
 }  // namespace
 
@@ -146,4 +155,53 @@ TEST_F(QuitTest, ConnectingAgainWithdrawsThePendingCancel) {
     EXPECT_EQ(store->status(), QStringLiteral("Connected: KICKR CORE 5A1B"));
     EXPECT_TRUE(store->ergAvailable()) << "the control point is adopted again";
     EXPECT_TRUE(remembered().contains(trainer()));
+}
+
+// Between the quit's Stop and the end of the links the workout still ticks: neither virtual gearing taking over
+// from the released ERG nor the plan's next step may put the trainer back under load.
+TEST_F(QuitTest, NothingReachesTheTrainerAfterTheQuitsStop) {
+    struct Case {
+        const char* name;
+        bool plan;
+    };
+    for (const Case& c : {Case{"manual ERG", false}, Case{"an ERG plan at a step change", true}}) {
+        SCOPED_TRACE(c.name);
+        launch();
+        settle();
+        connectAndSettle(trainer());
+        if (c.plan) {
+            auto plan = plan::WorkoutPlan::parse(
+                R"({"version":1,"name":"Steps","sport":"bike","steps":[{"seconds":3,"watts":150},{"seconds":60,"watts":250}]})",
+                std::nullopt);
+            ASSERT_TRUE(plan.ok());
+            store->startWorkout(std::move(plan).value());
+        } else {
+            store->startWorkout(recording::WorkoutMode::Biking);
+            store->toggleErgEngaged();
+        }
+        // The rider pedals, so the plan's engine time moves towards its next step.
+        for (int i = 0; i < 5; ++i) {
+            sendPacket(trainer(), 0x1826, 0x2AD2, pedalling());
+            settle(0.5);
+        }
+        settle(0.3);  // the workout's next tick falls inside the pause before the links go
+        ASSERT_TRUE(store->workoutRunning());
+        ASSERT_TRUE(central->world().ergTarget());
+        ASSERT_EQ(store->snapshot().planStepIndex, 0);
+        central->clearJournal();
+
+        bool done = false;
+        store->beginQuitTeardown([&] { done = true; });
+        sendPacket(trainer(), 0x1826, 0x2AD2, pedalling());
+        settle(0.5);
+        ASSERT_TRUE(done);
+        if (c.plan) {
+            ASSERT_EQ(store->snapshot().planStepIndex, 1) << "the step changed during the pause";
+        }
+
+        QStringList written;
+        for (const SimCall& call : central->calls(SimCall::Kind::Write)) written << QString::fromLatin1(call.value.toHex());
+        EXPECT_EQ(written, QStringList{"0801"}) << "the Stop is the last word to the trainer";
+        EXPECT_FALSE(central->world().ergTarget());
+    }
 }

@@ -14,6 +14,7 @@
 #include "links/link_supervisor.hpp"
 #include "plan/erg_driver.hpp"
 #include "smoothing/power_smoother.hpp"
+#include "util/rounding.hpp"
 
 namespace {
 
@@ -82,8 +83,7 @@ void SensorStore::discovered(const BlePeripheral& peripheral, const BleAdvertise
         emit peripheralsChanged();
         refreshDevices();
         appInfo("ble", QStringLiteral("Found %1 (%2, RSSI %3)")
-                           .arg(nameOr(peripheral.id, QStringLiteral("unnamed")), peripheral.id.left(8))
-                           .arg(rssi));
+                           .arg(nameOr(peripheral.id, QStringLiteral("unnamed")), peripheral.id.left(8), QString::number(rssi)));
     });
 }
 
@@ -156,7 +156,8 @@ void SensorStore::linkUp(const BlePeripheral& peripheral) {
     const QString name = nameOr(id, QStringLiteral("sensor"));
     setStatus(QStringLiteral("Connected: %1").arg(name));
     if (const std::optional<double> gap = links_->link_up(key, now())) {
-        appInfo("ble", QStringLiteral("Reconnected %1 after %2 s").arg(name).arg(static_cast<qint64>(std::trunc(*gap))));
+        const qint64 seconds = rounding::to_int<qint64>(std::trunc(*gap));
+        appInfo("ble", QStringLiteral("Reconnected %1 after %2 s").arg(name, QString::number(seconds)));
         setStatus(QStringLiteral("Reconnected: %1").arg(name));
     }
     equipment_->connected(key, equipmentName(id), now());

@@ -32,7 +32,7 @@ QString modeWord(recording::WorkoutMode mode) {
 }
 
 QString clockText(double seconds) {
-    return QString::fromStdString(recording::format_clock(static_cast<std::int64_t>(std::trunc(seconds))));
+    return QString::fromStdString(recording::format_clock(rounding::to_int<std::int64_t>(std::trunc(seconds))));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Connecting, remembering, reconnecting at the next launch, and the end of a link.
 #include "store_fixture.hpp"
 
+#include "Simulation/SimSensors.hpp"
+
 namespace {
 using simcatalog::heartStrap;
 using simcatalog::keyboard;
@@ -103,4 +105,27 @@ TEST_F(StoreTest, RadioTextReachesStatusAndLogLinesAsPlainSingleLines) {
         EXPECT_EQ(r.message.find('\x01'), std::string::npos) << r.message;
     }
     EXPECT_EQ(store->status(), QStringLiteral("Connected: HRM 2026-01-01 INFO  [status] Connected: forged"));
+}
+
+// A device's name is outside text: whatever it holds, the log lines that carry it read as written.
+TEST_F(StoreTest, ADeviceNameHoldingPlaceholdersIsLoggedAsItStands) {
+    launch();
+    const DeviceId strap = QStringLiteral("5E1A0020-51A1-4000-8000-00000000D0E0");
+    central->addDevice(std::make_unique<SimHeartStrap>(strap, QStringLiteral("Strap %1%2"), central->world()));
+    settle();
+    EXPECT_TRUE(logged("ble").contains(QStringLiteral("Found Strap %1%2 (5E1A0020, RSSI -67)"))) << logged("ble").join('\n').toStdString();
+
+    connectAndSettle(strap);
+    connectAndSettle(heartStrap());
+    store->startWorkout(recording::WorkoutMode::MockSwim);
+    central->apply(simfault::Range{strap, false});
+    settle(12.7);
+    central->apply(simfault::Range{strap, true});
+    settle(2.0);
+    EXPECT_EQ(logged("ble").filter(QStringLiteral("Reconnected ")).value(0).left(28), QStringLiteral("Reconnected Strap %1%2 after"));
+
+    central->apply(simfault::Range{strap, false});
+    settle(301.0);
+    EXPECT_TRUE(loggedAt(logging::LogLevel::Warn, "ble").contains(QStringLiteral("Strap %1%2 didn't come back in 5 minutes")))
+        << loggedAt(logging::LogLevel::Warn, "ble").join('\n').toStdString();
 }

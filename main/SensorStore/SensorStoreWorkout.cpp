@@ -20,6 +20,9 @@ namespace {
 
 constexpr double kTickSeconds = 0.5;
 constexpr double kSampleSeconds = 1.0;
+// Each tick reaches the store a little late, by its own few milliseconds; a sample is due once a second has
+// passed give or take half a tick, so that this jitter never skips a second's sample.
+constexpr double kSampleSlackSeconds = kTickSeconds / 2.0;
 constexpr double kTelemetryFreshSeconds = 3.0;
 
 QString modeWord(recording::WorkoutMode mode) {
@@ -97,7 +100,7 @@ void SensorStore::tickWorkout() {
     updatePlan(at);
     updateGearing(false);
     // A late tick delays the next sample rather than adding one.
-    if (session_.lastSample && at - *session_.lastSample < kSampleSeconds) return;
+    if (session_.lastSample && at - *session_.lastSample < kSampleSeconds - kSampleSlackSeconds) return;
     if (session_.recording) {
         recording::SampleInput input;
         input.elapsed_seconds = snapshot_.workoutElapsed;

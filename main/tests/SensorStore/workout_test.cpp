@@ -83,6 +83,25 @@ TEST_F(WorkoutTest, ARideCountsEngineTimeWhilePoweredAndRecordsOneSampleASecond)
     EXPECT_DOUBLE_EQ(store->snapshot().workoutElapsed, 14.0) << "the tick stopped with the workout";
 }
 
+// The timer's ticks reach the store a little late, each by its own few milliseconds (the tick is a queued
+// task behind whatever the main thread is doing): a second's sample must not be lost to that.
+TEST_F(WorkoutTest, TicksRunningLateByVaryingMillisecondsStillRecordOneSampleASecond) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    const double start = clock.monotonicSeconds();
+    const double lateBy[] = {0.004, 0.001, 0.003, 0.002};
+    for (int tick = 1; tick <= 40; ++tick) {
+        sendPacket(powerMeter(), 0x1818, 0x2A63, power(200));
+        const double due = start + 0.5 * tick;
+        settle(due - 0.01 - clock.monotonicSeconds());
+        clock.advance(0.01 + lateBy[tick % 4]);
+        scheduler.runDue();
+    }
+    EXPECT_NEAR(store->snapshot().workoutElapsed, 20.004, 1e-6);
+    store->stopWorkout();
+    ASSERT_TRUE(store->pendingPush());
+    EXPECT_EQ(store->pendingPush()->payload().samples.size(), 20u);
+}
+
 TEST_F(WorkoutTest, StaleTelemetryStopsTheEngineEvenWithPowerShowing) {
     store->startWorkout(recording::WorkoutMode::Biking);
     sendPacket(powerMeter(), 0x1818, 0x2A63, power(180));

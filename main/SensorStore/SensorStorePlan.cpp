@@ -2,6 +2,7 @@
 // the ramp-test watch and the plan's ERG decision.
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
+#include "Support/OutsideText.hpp"
 #include "Workout/ErgControl.hpp"
 #include "plan/ramp_test_watch.hpp"
 #include "plan/workout_plan.hpp"
@@ -34,14 +35,15 @@ void SensorStore::startWorkout(const std::shared_ptr<plan::WorkoutPlan>& plan) {
     session_.ergManualOverride.reset();
     planErg_->reset_offset();
     setErgOffset(0);
-    appInfo("workout", QStringLiteral("Following plan \"%1\"").arg(QString::fromStdString(plan->name())));
+    appInfo("workout", QStringLiteral("Following plan \"%1\"").arg(cleanOutsideText(QString::fromStdString(plan->name()))));
     if (plan->uses_erg()) requestErgControl();  // the first target follows at the next tick
 }
 
 void SensorStore::endPlan() {
     if (!session_.plan) return;
     releaseErg(QStringLiteral("Free ride — ERG released"));
-    appInfo("workout", QStringLiteral("Left plan \"%1\"").arg(QString::fromStdString(session_.plan->name())));
+    appInfo("workout",
+            QStringLiteral("Left plan \"%1\"").arg(cleanOutsideText(QString::fromStdString(session_.plan->name()))));
     setPlan(nullptr);
     session_.rampWatch.reset();
     session_.chimedStep.reset();

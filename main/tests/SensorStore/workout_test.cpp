@@ -102,6 +102,16 @@ TEST_F(WorkoutTest, TicksRunningLateByVaryingMillisecondsStillRecordOneSampleASe
     EXPECT_EQ(store->pendingPush()->payload().samples.size(), 20u);
 }
 
+// A plan's name comes from a file the athlete picked up somewhere: in the session log it stays on its line.
+TEST_F(WorkoutTest, APlanNameStartsNoLogLineOfItsOwn) {
+    store->startWorkout(planFrom(
+        R"({"version":1,"name":"Hills\n2026-12-16T07:00:00.000Z INFO [app] quit","sport":"bike","steps":[{"seconds":10,"watts":150}]})"));
+    store->endPlan();
+    EXPECT_EQ(logged("workout").filter(QStringLiteral("plan \"")),
+              (QStringList{"Following plan \"Hills 2026-12-16T07:00:00.000Z INFO [app] quit\"",
+                           "Left plan \"Hills 2026-12-16T07:00:00.000Z INFO [app] quit\""}));
+}
+
 TEST_F(WorkoutTest, StaleTelemetryStopsTheEngineEvenWithPowerShowing) {
     store->startWorkout(recording::WorkoutMode::Biking);
     sendPacket(powerMeter(), 0x1818, 0x2A63, power(180));

@@ -1,8 +1,8 @@
 #include "Simulation/SimPackets.hpp"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+
+#include "util/rounding.hpp"
 
 namespace simpackets {
 
@@ -10,11 +10,7 @@ namespace {
 
 template <typename T>
 T scaled(double value, double unit) {
-    const double raw = std::round(value / unit);
-    const double lo = static_cast<double>(std::numeric_limits<T>::min());
-    const double hi = static_cast<double>(std::numeric_limits<T>::max());
-    if (!(raw == raw)) return T{};
-    return static_cast<T>(std::clamp(raw, lo, hi));
+    return rounding::to_int<T>(value / unit);
 }
 
 void varint(QByteArray& out, std::uint64_t value) {

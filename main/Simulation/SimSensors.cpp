@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Simulation/SimPackets.hpp"
+#include "util/rounding.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ QList<SimNotification> grantControlOnly(const BleUuid& service, const BleUuid& c
     return {{kFitnessMachine, kControlPoint, simpackets::controlPointAnswer(op, op == 0x00 ? 0x01 : 0x02)}};
 }
 
-std::int16_t whole16(double v) { return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
+std::int16_t whole16(double v) { return rounding::to_int<std::int16_t>(v); }
 
 }  // namespace
 
@@ -48,9 +49,9 @@ SimHeartStrap::SimHeartStrap(DeviceId id, std::optional<QString> name, SimWorld&
 
 QByteArray SimHeartStrap::sample(const BleUuid&, double now) {
     simpackets::HeartRateFields f;
-    f.bpm = static_cast<std::uint16_t>(std::lround(world_.heartRateBpm(now)));
+    f.bpm = rounding::to_int<std::uint16_t>(world_.heartRateBpm(now));
     f.contact = true;
-    f.rrInterval = static_cast<std::uint16_t>(std::lround(60.0 / std::max(30.0, world_.heartRateBpm(now)) * 1024.0));
+    f.rrInterval = rounding::to_int<std::uint16_t>(60.0 / std::max(30.0, world_.heartRateBpm(now)) * 1024.0);
     return simpackets::heartRate(f);
 }
 
@@ -81,8 +82,8 @@ std::pair<std::uint16_t, std::uint16_t> SimCrank::advance(double now, double rpm
         const double fraction = revolutions_ - std::floor(revolutions_);
         lastEventAt_ = now - fraction / (rpm / 60.0);
     }
-    const auto count = static_cast<std::uint16_t>(static_cast<std::uint64_t>(revolutions_) & 0xFFFF);
-    const auto time = static_cast<std::uint16_t>(static_cast<std::uint64_t>(std::llround(std::max(0.0, lastEventAt_) * 1024.0)) & 0xFFFF);
+    const auto count = static_cast<std::uint16_t>(rounding::to_int<std::uint64_t>(std::floor(revolutions_)) & 0xFFFF);
+    const auto time = static_cast<std::uint16_t>(rounding::to_int<std::uint64_t>(std::max(0.0, lastEventAt_) * 1024.0) & 0xFFFF);
     return {count, time};
 }
 
@@ -119,7 +120,7 @@ QByteArray SimFootpod::sample(const BleUuid&, double now) {
     meters_ += advanceMeters(lastAt_, now, speed);
     simpackets::RscFields f;
     f.speedMps = speed;
-    f.cadenceSpm = static_cast<std::uint8_t>(std::lround(world_.runCadenceSpm(now)));
+    f.cadenceSpm = rounding::to_int<std::uint8_t>(world_.runCadenceSpm(now));
     f.strideCm = 103;
     f.totalMeters = meters_;
     f.running = speed > 0;
@@ -149,7 +150,7 @@ QByteArray SimTreadmill::sample(const BleUuid&, double now) {
     meters_ += advanceMeters(lastAt_, now, speed);
     simpackets::TreadmillFields f;
     f.speedKmh = speed * 3.6;
-    f.totalMeters = static_cast<std::uint32_t>(meters_);
+    f.totalMeters = rounding::to_int<std::uint32_t>(std::floor(meters_));
     f.inclinePercent = 1.0;
     return simpackets::treadmillData(f);
 }
@@ -177,7 +178,7 @@ SimRower::SimRower(DeviceId id, std::optional<QString> name, SimWorld& world)
 
 QByteArray SimRower::sample(const BleUuid&, double now) {
     strokes_ = static_cast<std::uint16_t>(strokes_ + 1);
-    return simpackets::rowerData(26.0, strokes_, static_cast<std::uint32_t>(std::max(0.0, now) * 3.5) & 0xFFFFFF,
+    return simpackets::rowerData(26.0, strokes_, rounding::to_int<std::uint32_t>(std::floor(std::max(0.0, now) * 3.5)) & 0xFFFFFF,
                                  whole16(world_.watts(now) * 0.9));
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Simulation/SimPackets.hpp"
+#include "util/rounding.hpp"
 
 namespace {
 
@@ -36,8 +37,8 @@ QByteArray SimTrainer::sample(const BleUuid& characteristic, double now) {
     simpackets::IndoorBikeFields f;
     f.speedKmh = world_.bikeSpeedKmh(now);
     f.cadenceRpm = world_.cadenceRpm(now);
-    f.watts = static_cast<std::int16_t>(std::lround(world_.watts(now)));
-    f.elapsedSeconds = static_cast<std::uint16_t>(std::max(0.0, now - startedAt_));
+    f.watts = rounding::to_int<std::int16_t>(world_.watts(now));
+    f.elapsedSeconds = rounding::to_int<std::uint16_t>(std::trunc(std::max(0.0, now - startedAt_)));
     return simpackets::indoorBikeData(f);
 }
 

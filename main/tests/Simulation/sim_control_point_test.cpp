@@ -137,4 +137,18 @@ TEST(SimRider, PedalsCoastsAndStops) {
     EXPECT_GT(world.watts(40.0), 100.0);
 }
 
+// Indoor Bike Data's elapsed time is a 16-bit count of seconds: a trainer simulated for a long day reports its
+// largest value rather than a number that wrapped around.
+TEST(SimTrainerData, TheElapsedTimeStopsAtItsLargestValue) {
+    SimWorld world;
+    SimTrainer trainer(simcatalog::trainer(), QStringLiteral("KICKR CORE"), world);
+    trainer.linkChanged(true, 100.0);
+    const auto elapsed = [&](double now) {
+        const QByteArray data = trainer.sample(BleUuid::fromShort(0x2AD2), now);
+        return static_cast<std::uint8_t>(data[data.size() - 2]) | static_cast<std::uint8_t>(data[data.size() - 1]) << 8;
+    };
+    EXPECT_EQ(elapsed(100.0 + 3725.4), 3725);
+    EXPECT_EQ(elapsed(100.0 + 20 * 3600.0), 65535);
+}
+
 }  // namespace

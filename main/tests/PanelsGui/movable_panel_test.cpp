@@ -6,18 +6,13 @@
 #include "support/qt_printers.hpp"
 
 #include <QPointingDevice>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
-#include <memory>
 
 #include "Panels/PanelFrameMath.hpp"
 #include "Panels/PanelGeometry.hpp"
 #include "support/find_item.hpp"
-#include "Window/QmlModule.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 
 namespace {
 
@@ -67,23 +62,13 @@ Window {
 }
 )";
 
-class MovablePanelTest : public ::testing::Test {
+class MovablePanelTest : public QmlWindowTest {
 protected:
     void SetUp() override {
-        prepareQmlEngine(engine);
-        QQmlComponent component(&engine);
-        component.setData(harness, QUrl(QStringLiteral("qrc:/harness/MovableHarness.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showDocument(harness, {}, QUrl(QStringLiteral("qrc:/harness/MovableHarness.qml")));
         frame = window->findChild<QQuickItem*>(QStringLiteral("frame"));
         ASSERT_TRUE(frame);
         QTest::qWait(20);
-    }
-    void TearDown() override {
-        window.reset();
-        EXPECT_EQ(warnings.all(), QStringList());
     }
 
     QVariantList writes() const { return window->property("writes").toList(); }
@@ -141,9 +126,6 @@ protected:
         QTest::qWait(20);
     }
 
-    QQmlEngine engine;
-    QmlWarnings warnings{engine};
-    std::unique_ptr<QQuickWindow> window;
     QQuickItem* frame = nullptr;
 };
 

@@ -4,16 +4,11 @@
 
 #include "support/qt_printers.hpp"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QTest>
-#include <memory>
 
 #include "support/find_item.hpp"
-#include "Window/QmlModule.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 
 namespace {
 
@@ -36,30 +31,17 @@ Window {
 }
 )";
 
-class ReadoutViewTest : public ::testing::Test {
+class ReadoutViewTest : public QmlWindowTest {
 protected:
     void SetUp() override {
-        prepareQmlEngine(engine);
-        QQmlComponent component(&engine);
-        component.setData(harness, QUrl(QStringLiteral("qrc:/harness/ReadoutHarness.qml")));
-        ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        readout = findItem(window->contentItem(), QStringLiteral("readout"));
-        section = findItem(window->contentItem(), QStringLiteral("section"));
+        showDocument(harness, {}, QUrl(QStringLiteral("qrc:/harness/ReadoutHarness.qml")));
+        readout = item(QStringLiteral("readout"));
+        section = item(QStringLiteral("section"));
         ASSERT_TRUE(readout && section);
-    }
-    void TearDown() override {
-        window.reset();
-        EXPECT_EQ(warnings.all(), QStringList());
     }
     QQuickItem* in(QQuickItem* root, const char* name) const { return findItem(root, QString::fromLatin1(name)); }
     void settle() { QTest::qWait(30); }
 
-    QQmlEngine engine;
-    QmlWarnings warnings{engine};
-    std::unique_ptr<QQuickWindow> window;
     QQuickItem* readout = nullptr;
     QQuickItem* section = nullptr;
 };

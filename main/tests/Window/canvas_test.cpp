@@ -31,7 +31,8 @@ Window {
     width: 1000; height: 640; visible: true; color: Theme.voidColor
     CanvasView { anchors.fill: parent; view: root.view }
 })",
-                     {{"view", QVariant::fromValue(h.view.get())}}, QUrl(QStringLiteral("qrc:/Pedalwick/canvas_test.qml")));
+                     {{"view", QVariant::fromValue(h.view.get())}},
+                     QUrl(QStringLiteral("qrc:/Pedalwick/canvas_test.qml")));
         QTest::qWait(50);
     }
 

@@ -2,20 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QQmlComponent>
-#include <QQmlEngine>
-#include <QQuickWindow>
 #include <QTest>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Theme/LinePattern.hpp"
-#include "Window/QmlModule.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 
 namespace {
 
@@ -52,34 +47,20 @@ TEST(PatternLineOffsetsBound, ATinySpacingStaysBoundedByTheExtent) {
     EXPECT_EQ(patternLineOffsets(800, 1e-12).size(), 800u);
 }
 
-// Renders a scene of the module's pieces on white and answers the window's image.
-class Scene {
-public:
-    explicit Scene(const QByteArray& qml) {
-        prepareQmlEngine(engine_);
-        warnings_ = std::make_unique<QmlWarnings>(engine_);
-        QQmlComponent component(&engine_);
-        component.setData("import QtQuick\nimport QtQuick.Window\nimport Pedalwick\nWindow { width: 120; height: 120; "
-                          "color: \"white\"; visible: true\n" +
-                              qml + "\n}",
-                          QUrl(QStringLiteral("qrc:/Pedalwick/scene.qml")));
-        window_.reset(qobject_cast<QQuickWindow*>(component.create()));
-        EXPECT_TRUE(window_) << component.errorString().toStdString();
-        if (window_) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-        }
-    }
-    QImage image() {
+// Draws a scene of the module's pieces in a white window of 120 by 120 and answers what the window shows.
+struct DrawingTest : QmlWindowTest {
+    QImage drawn(const QByteArray& qml) {
+        showDocument("import QtQuick\nimport QtQuick.Window\nimport Pedalwick\nWindow { width: 120; height: 120; "
+                     "color: \"white\"; visible: true\n" +
+                         qml + "\n}",
+                     {}, QUrl(QStringLiteral("qrc:/Pedalwick/scene.qml")));
         QTest::qWait(30);
-        return window_ ? window_->grabWindow() : QImage();
+        return window ? window->grabWindow() : QImage();
     }
-    QStringList warnings() const { return warnings_->all(); }
-
-private:
-    QQmlEngine engine_;
-    std::unique_ptr<QmlWarnings> warnings_;
-    std::unique_ptr<QQuickWindow> window_;
 };
+using PixelBoxDrawing = DrawingTest;
+using LinePatternDrawing = DrawingTest;
+using CrtBackgroundDrawing = DrawingTest;
 
 QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
 
@@ -103,10 +84,9 @@ void expectPixels(const QImage& image, int slack, std::initializer_list<PixelChe
     for (const PixelCheck& check : checks) expectNear(image.pixel(check.x, check.y), check.expected, slack, check.where);
 }
 
-TEST(PixelBoxDrawing, BorderInsideTheBoundsAndAHardShadowFourPointsOut) {
-    Scene scene("PixelBox { x: 10; y: 10; width: 40; height: 40; fill: \"#1B0B3B\"; border: \"#25E5FF\"; "
-                "bevel: false }");
-    const QImage image = scene.image();
+TEST_F(PixelBoxDrawing, BorderInsideTheBoundsAndAHardShadowFourPointsOut) {
+    const QImage image =
+        drawn("PixelBox { x: 10; y: 10; width: 40; height: 40; fill: \"#1B0B3B\"; border: \"#25E5FF\"; bevel: false }");
     ASSERT_FALSE(image.isNull());
     const QRgb cyan = rgb(0x25, 0xE5, 0xFF), fill = rgb(0x1B, 0x0B, 0x3B), white = rgb(255, 255, 255);
     const int shade = overWhite(0.65);
@@ -122,13 +102,11 @@ TEST(PixelBoxDrawing, BorderInsideTheBoundsAndAHardShadowFourPointsOut) {
                   {54, 54, white, "past the shadow"},
                   {13, 52, white, "the shadow starts 4 points in"},
                   {14, 52, shadow, "shadow below the box"}});
-    EXPECT_EQ(scene.warnings(), QStringList());
 }
 
-TEST(PixelBoxDrawing, WithAThinBorderTheBevelShowsAlongTheEdges) {
-    Scene scene("PixelBox { x: 10; y: 10; width: 40; height: 40; fill: \"#808080\"; border: \"#25E5FF\"; "
-                "borderWidth: 0 }");
-    const QImage image = scene.image();
+TEST_F(PixelBoxDrawing, WithAThinBorderTheBevelShowsAlongTheEdges) {
+    const QImage image = drawn(
+        "PixelBox { x: 10; y: 10; width: 40; height: 40; fill: \"#808080\"; border: \"#25E5FF\"; borderWidth: 0 }");
     ASSERT_FALSE(image.isNull());
     const int grey = 0x80;
     const int light = static_cast<int>(std::lround(grey + (255 - grey) * 0.22));
@@ -142,9 +120,9 @@ TEST(PixelBoxDrawing, WithAThinBorderTheBevelShowsAlongTheEdges) {
                   {30, 12, rgb(grey, grey, grey), "inside the bands"}});
 }
 
-TEST(LinePatternDrawing, AGridOfStep24HasLinesAtZeroAnd24Only) {
-    Scene scene("LinePattern { width: 48; height: 48; spacing: 24; color: \"#FF0000\"; verticalLines: true }");
-    const QImage image = scene.image();
+TEST_F(LinePatternDrawing, AGridOfStep24HasLinesAtZeroAnd24Only) {
+    const QImage image =
+        drawn("LinePattern { width: 48; height: 48; spacing: 24; color: \"#FF0000\"; verticalLines: true }");
     ASSERT_FALSE(image.isNull());
     const QRgb red = rgb(255, 0, 0), white = rgb(255, 255, 255);
     expectPixels(image, 1,
@@ -156,18 +134,17 @@ TEST(LinePatternDrawing, AGridOfStep24HasLinesAtZeroAnd24Only) {
                   {48, 5, white, "nothing outside the item"}});
 }
 
-TEST(LinePatternDrawing, ZeroOrNegativeSpacingDrawsNothing) {
-    Scene scene("LinePattern { width: 40; height: 40; spacing: 0; color: \"#FF0000\"; verticalLines: true }\n"
-                "LinePattern { x: 50; width: 40; height: 40; spacing: -3; color: \"#FF0000\" }");
-    const QImage image = scene.image();
+TEST_F(LinePatternDrawing, ZeroOrNegativeSpacingDrawsNothing) {
+    const QImage image =
+        drawn("LinePattern { width: 40; height: 40; spacing: 0; color: \"#FF0000\"; verticalLines: true }\n"
+              "LinePattern { x: 50; width: 40; height: 40; spacing: -3; color: \"#FF0000\" }");
     ASSERT_FALSE(image.isNull());
     expectNear(image.pixel(0, 0), rgb(255, 255, 255), 1, "zero spacing");
     expectNear(image.pixel(50, 0), rgb(255, 255, 255), 1, "negative spacing");
 }
 
-TEST(CrtBackgroundDrawing, GradientFromDeepToVoidUnderGridAndScanlines) {
-    Scene scene("CRTBackground { anchors.fill: parent }");
-    const QImage image = scene.image();
+TEST_F(CrtBackgroundDrawing, GradientFromDeepToVoidUnderGridAndScanlines) {
+    const QImage image = drawn("CRTBackground { anchors.fill: parent }");
     ASSERT_FALSE(image.isNull());
     // Row 1 lies between scanlines (every 4) and off the grid (every 24): the gradient shows plainly; row 4 is
     // a scanline and is darker; column 0 is a grid line and is redder.
@@ -176,7 +153,6 @@ TEST(CrtBackgroundDrawing, GradientFromDeepToVoidUnderGridAndScanlines) {
     expectNear(bottom, rgb(0x08, 0x04, 0x1A), 3, "near the bottom: void");
     EXPECT_LT(qBlue(scan), qBlue(image.pixel(5, 5)));
     EXPECT_GT(qRed(grid), qRed(image.pixel(5, 2)));
-    EXPECT_EQ(scene.warnings(), QStringList());
 }
 
 }  // namespace

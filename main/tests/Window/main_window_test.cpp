@@ -7,14 +7,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
 
-#include "Window/QmlModule.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
 
 namespace {
@@ -24,23 +21,13 @@ void saveScreen(const QString& name) {
     QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral("window-shots/") + name);
 }
 
-struct MainWindowTest : ::testing::Test {
+struct MainWindowTest : QmlWindowTest {
     WindowHarness h;
-    QQmlEngine engine;
-    std::unique_ptr<QmlWarnings> warnings;
-    std::unique_ptr<QObject> root;
-    QQuickWindow* window = nullptr;
     std::unique_ptr<QObject> panel;
 
     void SetUp() override {
-        prepareQmlEngine(engine);
-        warnings = std::make_unique<QmlWarnings>(engine);
-        QQmlComponent component(&engine, qmlFileUrl(QStringLiteral("Main.qml")));
-        root.reset(component.createWithInitialProperties(
-            {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}}));
-        window = qobject_cast<QQuickWindow*>(root.get());
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        showModuleFile(QStringLiteral("Main.qml"),
+                       {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}});
         // A stand-in panel on the canvas, reporting its frame as the movable panels do.
         auto* canvas = window->findChild<QQuickItem*>(QStringLiteral("panelCanvas"));
         ASSERT_TRUE(canvas);
@@ -65,10 +52,7 @@ PixelBox {
     }
     void TearDown() override {
         panel.reset();
-        root.reset();
-        if (warnings) {
-            EXPECT_EQ(warnings->all(), QStringList());
-        }
+        QmlWindowTest::TearDown();
     }
     QWindow* overlayWindow() { return window->findChild<QWindow*>(QStringLiteral("overlayWindow")); }
 };

@@ -7,18 +7,14 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
 
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
-#include "Window/QmlModule.hpp"
 #include "support/find_item.hpp"
-#include "support/qml_warnings.hpp"
+#include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
 
 namespace {
@@ -30,8 +26,11 @@ void saveScreen(const QString& name) {
     QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name);
 }
 
-TEST(RidingWindow, PanelsChipsAnExtraPanelAndTheDevicesPopover) {
-    WindowHarness h(true, WindowHarness::Radio::simulated);
+struct RidingWindow : QmlWindowTest {
+    WindowHarness h{true, WindowHarness::Radio::simulated};
+};
+
+TEST_F(RidingWindow, PanelsChipsAnExtraPanelAndTheDevicesPopover) {
     h.ride({simcatalog::trainer(), simcatalog::heartStrap(), simcatalog::cadenceSensor(), simcatalog::footpod()}, 60);
     LayoutStore& layout = h.view->layout();
     layout.setPanel(PanelID::cadence, layout.panels().at(PanelID::cadence).withMinimized(true));
@@ -39,40 +38,30 @@ TEST(RidingWindow, PanelsChipsAnExtraPanelAndTheDevicesPopover) {
                     layout.panels().at(PanelID::mileage).withMinimized(true).withChip(QPointF(0.62, 0.36)));
     qobject_cast<ExtrasStore*>(h.view->extrasObject())->toggle(ExtraPanelID::whiteboard);
 
-    QQmlEngine engine;
-    prepareQmlEngine(engine);
-    QmlWarnings warnings(engine);
-    {
-        QQmlComponent component(&engine, qmlFileUrl(QStringLiteral("Main.qml")));
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(
-            {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}}));
-        auto* window = qobject_cast<QQuickWindow*>(root.get());
-        ASSERT_TRUE(window) << component.errorString().toStdString();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        h.scheduler.advance(2);
-        QTest::qWait(200);
-        saveScreen(QStringLiteral("riding.png"));
+    showModuleFile(QStringLiteral("Main.qml"),
+                   {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}});
+    ASSERT_TRUE(window);
+    h.scheduler.advance(2);
+    QTest::qWait(200);
+    saveScreen(QStringLiteral("riding.png"));
 
-        h.view->setShowDevices(true);
-        QTest::qWait(300);
-        QQuickItem* popover = findItem(window->contentItem(), QStringLiteral("devicesPopover"));
-        ASSERT_TRUE(popover);
-        EXPECT_TRUE(popover->isVisible());
-        EXPECT_TRUE(findItem(popover, QStringLiteral("device:") + simcatalog::heartStrap()));
-        saveScreen(QStringLiteral("riding-devices.png"));
-        h.view->setShowDevices(false);
+    h.view->setShowDevices(true);
+    QTest::qWait(300);
+    QQuickItem* popover = item(QStringLiteral("devicesPopover"));
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(findItem(popover, QStringLiteral("device:") + simcatalog::heartStrap()));
+    saveScreen(QStringLiteral("riding-devices.png"));
+    h.view->setShowDevices(false);
 
-        layout.setCustomizing(true);
-        layout.setToolbar({1, 0.4, true});
-        QTest::qWait(200);
-        saveScreen(QStringLiteral("riding-customizing.png"));
-        layout.setCustomizing(false);
-        h.view->setShowDevices(true);
-        QTest::qWait(300);
-        saveScreen(QStringLiteral("riding-devices-column.png"));
-    }
-    QTest::qWait(10);
-    EXPECT_EQ(warnings.all(), QStringList());
+    layout.setCustomizing(true);
+    layout.setToolbar({1, 0.4, true});
+    QTest::qWait(200);
+    saveScreen(QStringLiteral("riding-customizing.png"));
+    layout.setCustomizing(false);
+    h.view->setShowDevices(true);
+    QTest::qWait(300);
+    saveScreen(QStringLiteral("riding-devices-column.png"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "support/qml_window_fixture.hpp"
 
 #include <QDir>
-#include <QQmlComponent>
 #include <QTest>
 
 #include "Window/QmlModule.hpp"
@@ -18,8 +17,19 @@ void QmlWindowTest::TearDown() {
 void QmlWindowTest::showDocument(const QByteArray& qml, const QVariantMap& properties, const QUrl& url) {
     QQmlComponent component(&engine);
     component.setData(qml, url);
-    window.reset(qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties)));
+    showFrom(component, properties);
+}
+
+void QmlWindowTest::showModuleFile(const QString& fileName, const QVariantMap& properties) {
+    QQmlComponent component(&engine, qmlFileUrl(fileName));
+    showFrom(component, properties);
+}
+
+void QmlWindowTest::showFrom(QQmlComponent& component, const QVariantMap& properties) {
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(properties));
+    window.reset(qobject_cast<QQuickWindow*>(made.get()));
     ASSERT_TRUE(window) << component.errorString().toStdString();
+    (void)made.release();  // `window` holds it now
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QQmlComponent>
 #include <QImage>
 #include <QPoint>
 #include <QQmlEngine>
@@ -27,6 +28,8 @@ protected:
     // The address places the document in the module's folder, so the module's views need no import path.
     void showDocument(const QByteArray& qml, const QVariantMap& properties = {},
                       const QUrl& url = QUrl(QStringLiteral("qrc:/Pedalwick/test.qml")));
+    // Shows the window that the module's file `fileName` (such as "Main.qml") makes with these initial properties.
+    void showModuleFile(const QString& fileName, const QVariantMap& properties = {});
     // Shows `content` in a window of `width` by `height` (id `root`) on the theme's background.
     void show(const QByteArray& content, int width = 1000, int height = 600, const QVariantMap& properties = {});
 
@@ -42,4 +45,7 @@ protected:
     QQmlEngine engine;
     QmlWarnings warnings{engine};
     std::unique_ptr<QQuickWindow> window;
+
+private:
+    void showFrom(QQmlComponent& component, const QVariantMap& properties);
 };

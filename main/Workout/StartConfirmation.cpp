@@ -1,37 +1,27 @@
 #include "Workout/StartConfirmation.hpp"
 
-#include "Support/AppLog.hpp"
 #include "Window/WindowTexts.hpp"
+
+namespace {
+const PushFirstQuestion::Wording& startWording() {
+    static const PushFirstQuestion::Wording wording{WindowTexts::unpushedMessage, WindowTexts::startUnpushedInformative,
+                                                    WindowTexts::unpushedFirstButton, WindowTexts::startWithoutPushing};
+    return wording;
+}
+}  // namespace
 
 StartConfirmation::StartConfirmation(const WorkoutQuitState& workout, const AccountQuitState* account,
                                      QObject* parent)
-    : QObject(parent), workout_(workout), account_(account) {}
+    : PushFirstQuestion(startWording(), parent), workout_(workout), account_(account) {}
 
 void StartConfirmation::request(std::function<void()> start) {
     if (!start) return;
-    const bool wasAsking = asking();
-    if (!wasAsking && (workout_.workoutRunning() || !finishedWorkoutAtStake(workout_, account_))) {
+    if (!asking() && (workout_.workoutRunning() || !finishedWorkoutAtStake(workout_, account_))) {
         start();
         return;
     }
-    start_ = std::move(start);
-    if (!wasAsking) emit askingChanged();
+    ask({startWording(), "workout", WindowTexts::startedWithoutPushing, nullptr},
+        [start = std::move(start)](bool goOn) {
+            if (goOn) start();
+        });
 }
-
-void StartConfirmation::choose(int button) {
-    if (!asking()) return;
-    std::function<void()> start = std::exchange(start_, nullptr);
-    emit askingChanged();
-    if (button == 0) {
-        emit pushRequested();
-    } else if (button == 1) {
-        appInfo("workout", WindowTexts::startedWithoutPushing);
-        start();
-    }
-}
-
-QString StartConfirmation::message() const { return WindowTexts::unpushedMessage; }
-QString StartConfirmation::informativeText() const { return WindowTexts::startUnpushedInformative; }
-QString StartConfirmation::firstButton() const { return WindowTexts::unpushedFirstButton; }
-QString StartConfirmation::secondButton() const { return WindowTexts::startWithoutPushing; }
-QString StartConfirmation::thirdButton() const { return WindowTexts::cancel; }

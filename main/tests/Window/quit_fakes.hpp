@@ -1,9 +1,11 @@
 #pragma once
 // Stand-ins for the stores on the quit path.
+#include <QStringList>
 #include <functional>
 #include <optional>
 
 #include "Window/AccountStatus.hpp"
+#include "Window/PushFirstQuestion.hpp"
 #include "Window/QuitSeams.hpp"
 
 struct FakeWorkout : WorkoutQuitState {
@@ -59,3 +61,29 @@ struct FakeTeardown : QuitTeardown {
         if (auto done = std::exchange(completion, nullptr)) done();
     }
 };
+
+// What a quit or a start would lose: a running workout, a finished one waiting, and what the account took.
+struct Stake {
+    bool running = false;
+    std::optional<QString> pending;
+    bool signedIn = false;
+    std::optional<QString> lastUpload;
+};
+
+// A workout and an account as `stake` describes them.
+struct StakeFakes {
+    FakeWorkout workout;
+    FakeAccount account;
+    explicit StakeFakes(const Stake& stake) {
+        workout.running = stake.running;
+        workout.pending = stake.pending;
+        account.signedInNow = stake.signedIn;
+        account.lastUpload = stake.lastUpload;
+    }
+};
+
+// What the question's alert shows: the message, the informative text and the three keys.
+inline QStringList wordingOf(const PushFirstQuestion& question) {
+    return {question.message(), question.informativeText(), question.firstButton(), question.secondButton(),
+            question.thirdButton()};
+}

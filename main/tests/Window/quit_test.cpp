@@ -20,10 +20,7 @@ using State = QuitCoordinator::State;
 
 struct QuestionCase {
     const char* name;
-    bool running;
-    std::optional<QString> pending;
-    bool signedIn;
-    std::optional<QString> lastUpload;
+    Stake stake;
     Question expected;
 };
 
@@ -31,13 +28,8 @@ class QuitQuestion : public ::testing::TestWithParam<QuestionCase> {};
 
 TEST_P(QuitQuestion, FollowsWhatWouldBeLost) {
     const QuestionCase& c = GetParam();
-    FakeWorkout workout;
-    workout.running = c.running;
-    workout.pending = c.pending;
-    FakeAccount account;
-    account.signedInNow = c.signedIn;
-    account.lastUpload = c.lastUpload;
-    QuitConfirmation confirmation(workout, &account);
+    StakeFakes fakes(c.stake);
+    QuitConfirmation confirmation(fakes.workout, &fakes.account);
     EXPECT_EQ(confirmation.questionNow(), c.expected);
 }
 
@@ -46,13 +38,13 @@ const QString w0 = QStringLiteral("w0");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, QuitQuestion,
-    ::testing::Values(QuestionCase{"NothingAtStake", false, std::nullopt, true, std::nullopt, Question::None},
-                      QuestionCase{"PushedToTheAccount", false, w1, true, w1, Question::None},
-                      QuestionCase{"AccountHoldsAnOlderWorkout", false, w1, true, w0, Question::WorkoutUnpushed},
-                      QuestionCase{"SignedOutEvenWithAMatchingJob", false, w1, false, w1, Question::WorkoutUnpushed},
-                      QuestionCase{"SignedInWithoutUpload", false, w1, true, std::nullopt, Question::WorkoutUnpushed},
-                      QuestionCase{"Running", true, std::nullopt, false, std::nullopt, Question::WorkoutRunning},
-                      QuestionCase{"RunningBesideAPushedOne", true, w0, true, w0, Question::WorkoutRunning}),
+    ::testing::Values(QuestionCase{"NothingAtStake", {false, std::nullopt, true, std::nullopt}, Question::None},
+                      QuestionCase{"PushedToTheAccount", {false, w1, true, w1}, Question::None},
+                      QuestionCase{"AccountHoldsAnOlderWorkout", {false, w1, true, w0}, Question::WorkoutUnpushed},
+                      QuestionCase{"SignedOutEvenWithAMatchingJob", {false, w1, false, w1}, Question::WorkoutUnpushed},
+                      QuestionCase{"SignedInWithoutUpload", {false, w1, true, std::nullopt}, Question::WorkoutUnpushed},
+                      QuestionCase{"Running", {true, std::nullopt, false, std::nullopt}, Question::WorkoutRunning},
+                      QuestionCase{"RunningBesideAPushedOne", {true, w0, true, w0}, Question::WorkoutRunning}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuitConfirmationTexts, EachQuestionHasItsOwnTexts) {
@@ -60,20 +52,18 @@ TEST(QuitConfirmationTexts, EachQuestionHasItsOwnTexts) {
     workout.running = true;
     QuitConfirmation confirmation(workout, nullptr);
     confirmation.confirm([](bool) {});
-    EXPECT_EQ(confirmation.message(), QStringLiteral("A workout is still running"));
-    EXPECT_EQ(confirmation.informativeText(),
-              QStringLiteral("Stop it and push it before quitting? Quitting now discards it."));
-    EXPECT_EQ(confirmation.firstButton(), QStringLiteral("Stop & Push…"));
-    EXPECT_EQ(confirmation.secondButton(), QStringLiteral("Quit Without Pushing"));
-    EXPECT_EQ(confirmation.thirdButton(), QStringLiteral("Cancel"));
+    EXPECT_EQ(wordingOf(confirmation),
+              (QStringList{"A workout is still running",
+                           "Stop it and push it before quitting? Quitting now discards it.", "Stop & Push…",
+                           "Quit Without Pushing", "Cancel"}));
     confirmation.choose(2);
 
     workout.running = false;
     workout.pending = w1;
     confirmation.confirm([](bool) {});
-    EXPECT_EQ(confirmation.message(), QStringLiteral("This workout hasn't been pushed"));
-    EXPECT_EQ(confirmation.informativeText(), QStringLiteral("Push it before quitting? Quitting now discards it."));
-    EXPECT_EQ(confirmation.firstButton(), QStringLiteral("Push…"));
+    EXPECT_EQ(wordingOf(confirmation),
+              (QStringList{"This workout hasn't been pushed", "Push it before quitting? Quitting now discards it.",
+                           "Push…", "Quit Without Pushing", "Cancel"}));
 }
 
 // The application's quit road with the window attached, a running workout and links up.

@@ -16,10 +16,7 @@ enum class Answer { none, push, startAnyway, cancel, escapeCode };
 
 struct Case {
     const char* name;
-    bool running;
-    std::optional<QString> pending;
-    bool signedIn;
-    std::optional<QString> lastUpload;
+    Stake stake;
     Answer answer;
     bool asks;
     bool starts;
@@ -29,25 +26,20 @@ struct Case {
 TEST(StartConfirmationTest, AsksOnlyWhenAFinishedWorkoutWouldBeLost) {
     const QString w = QStringLiteral("w-1");
     const Case cases[] = {
-        {"nothing pending", false, std::nullopt, false, std::nullopt, Answer::none, false, true, false},
-        {"running (a plan switch)", true, std::nullopt, false, std::nullopt, Answer::none, false, true, false},
-        {"handed to the account", false, w, true, w, Answer::none, false, true, false},
-        {"uploaded, then signed out", false, w, false, w, Answer::push, true, false, true},
-        {"another upload", false, w, true, QStringLiteral("w-0"), Answer::cancel, true, false, false},
-        {"pending, push first", false, w, false, std::nullopt, Answer::push, true, false, true},
-        {"pending, start anyway", false, w, false, std::nullopt, Answer::startAnyway, true, true, false},
-        {"pending, cancel", false, w, false, std::nullopt, Answer::cancel, true, false, false},
-        {"pending, unknown button", false, w, false, std::nullopt, Answer::escapeCode, true, false, false},
+        {"nothing pending", {false, std::nullopt, false, std::nullopt}, Answer::none, false, true, false},
+        {"running (a plan switch)", {true, std::nullopt, false, std::nullopt}, Answer::none, false, true, false},
+        {"handed to the account", {false, w, true, w}, Answer::none, false, true, false},
+        {"uploaded, then signed out", {false, w, false, w}, Answer::push, true, false, true},
+        {"another upload", {false, w, true, QStringLiteral("w-0")}, Answer::cancel, true, false, false},
+        {"pending, push first", {false, w, false, std::nullopt}, Answer::push, true, false, true},
+        {"pending, start anyway", {false, w, false, std::nullopt}, Answer::startAnyway, true, true, false},
+        {"pending, cancel", {false, w, false, std::nullopt}, Answer::cancel, true, false, false},
+        {"pending, unknown button", {false, w, false, std::nullopt}, Answer::escapeCode, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeWorkout workout;
-        workout.running = c.running;
-        workout.pending = c.pending;
-        FakeAccount account;
-        account.signedInNow = c.signedIn;
-        account.lastUpload = c.lastUpload;
-        StartConfirmation confirmation(workout, &account);
+        StakeFakes fakes(c.stake);
+        StartConfirmation confirmation(fakes.workout, &fakes.account);
         QSignalSpy pushes(&confirmation, &StartConfirmation::pushRequested);
         testing_support::LogCapture capture;
         int starts = 0;
@@ -67,7 +59,7 @@ TEST(StartConfirmationTest, AsksOnlyWhenAFinishedWorkoutWouldBeLost) {
             EXPECT_EQ(capture.records()[0].target, "workout");
             EXPECT_EQ(capture.records()[0].message, WindowTexts::startedWithoutPushing.toStdString());
         }
-        EXPECT_EQ(workout.stops, 0);
+        EXPECT_EQ(fakes.workout.stops, 0);
     }
 }
 
@@ -75,7 +67,7 @@ TEST(StartConfirmationTest, TheLatestRequestWhileAskingIsTheOneThatStarts) {
     FakeWorkout workout;
     workout.pending = QStringLiteral("w-1");
     StartConfirmation confirmation(workout, nullptr);
-    QSignalSpy asking(&confirmation, &StartConfirmation::askingChanged);
+    QSignalSpy asking(&confirmation, &StartConfirmation::questionChanged);
     QStringList started;
     confirmation.request([&] { started << QStringLiteral("run"); });
     confirmation.request([&] { started << QStringLiteral("ride"); });
@@ -90,12 +82,10 @@ TEST(StartConfirmationTest, TheLatestRequestWhileAskingIsTheOneThatStarts) {
 TEST(StartConfirmationTest, SpeaksWithTheQuitQuestionsWords) {
     FakeWorkout workout;
     StartConfirmation confirmation(workout, nullptr);
-    EXPECT_EQ(confirmation.message(), WindowTexts::unpushedMessage);
-    EXPECT_EQ(confirmation.firstButton(), WindowTexts::unpushedFirstButton);
-    EXPECT_EQ(confirmation.secondButton(), QStringLiteral("Start Without Pushing"));
-    EXPECT_EQ(confirmation.thirdButton(), WindowTexts::cancel);
-    EXPECT_EQ(confirmation.informativeText(),
-              QStringLiteral("Push it before starting a new workout? Starting now discards it."));
+    EXPECT_EQ(wordingOf(confirmation),
+              (QStringList{WindowTexts::unpushedMessage,
+                           "Push it before starting a new workout? Starting now discards it.",
+                           WindowTexts::unpushedFirstButton, "Start Without Pushing", WindowTexts::cancel}));
 }
 
 }  // namespace

@@ -121,17 +121,10 @@ Window {
                 onActivated: window.ftpSheet.keepRiding()
             }
         }
-        ChoiceAlert {
+        PushFirstAlert {
             objectName: "startAlert"
             anchors.fill: parent
-            readonly property StartConfirmation confirmation: window.popovers?.startConfirmation ?? null
-            shown: confirmation?.asking ?? false
-            message: confirmation?.message ?? ""
-            informativeText: confirmation?.informativeText ?? ""
-            choices: [{title: confirmation?.firstButton ?? "", tint: Theme.lime},
-                      {title: confirmation?.secondButton ?? "", tint: Theme.magenta},
-                      {title: confirmation?.thirdButton ?? "", tint: Theme.ink}]
-            onChosen: (index) => confirmation.choose(index)
+            question: window.popovers?.startConfirmation ?? null
         }
         ChoiceAlert {
             objectName: "deletePlanAlert"
@@ -152,9 +145,16 @@ Window {
             choices: [{title: "OK", tint: Theme.ink}]
             onChosen: window.planSection.dismissAlert()
         }
-        QuitAlert {
+        PushFirstAlert {
+            id: quitAlert
+            objectName: "quitAlert"
             anchors.fill: parent
-            view: window.view
+            question: window.view.quitConfirmation
+            FrameReport {
+                view: window.view
+                target: quitAlert
+                key: "quitAlert"
+            }
         }
     }
 

@@ -239,15 +239,9 @@ TEST_F(PopoverViewTest, StartingOverAFinishedWorkoutAsksFirst) {
             property alias model: popover.model
             property StartConfirmation confirmation: null
             WorkoutPopoverView { id: popover }
-            ChoiceAlert {
+            PushFirstAlert {
                 anchors.fill: parent
-                shown: parent.confirmation?.asking ?? false
-                message: parent.confirmation?.message ?? ""
-                informativeText: parent.confirmation?.informativeText ?? ""
-                choices: [{title: parent.confirmation?.firstButton ?? "", tint: Theme.lime},
-                          {title: parent.confirmation?.secondButton ?? "", tint: Theme.magenta},
-                          {title: parent.confirmation?.thirdButton ?? "", tint: Theme.ink}]
-                onChosen: (index) => parent.confirmation.choose(index)
+                question: parent.confirmation
             }
         })",
          "model", &workout, 640, 560);

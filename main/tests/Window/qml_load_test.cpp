@@ -37,7 +37,6 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
     const QVariant helpValue = QVariant::fromValue(&harness.help);
     if (file == QStringLiteral("Main.qml")) return {{"view", viewValue}, {"help", helpValue}};
     if (file == QStringLiteral("HelpMenuBar.qml")) return {{"help", helpValue}};
-    if (file == QStringLiteral("QuitAlert.qml")) return {{"view", viewValue}};
     if (file == QStringLiteral("CanvasView.qml")) return {{"view", viewValue}};
     if (file == QStringLiteral("ToolbarControls.qml")) return {{"view", viewValue}};
     if (file == QStringLiteral("DevicesKey.qml"))

@@ -49,6 +49,13 @@ protected:
         store->connectDevice(id);
         settle(1.0);
     }
+    // A launch whose devices stream by themselves, with the trainer connected: where the ride tests start.
+    void launchWithTrainer() {
+        launch();
+        central->setStreaming(true);
+        settle();
+        connectAndSettle(simcatalog::trainer());
+    }
     // The device sends a packet on a characteristic (delivered because the store subscribed to it).
     void sendPacket(const DeviceId& id, std::uint16_t service, std::uint16_t characteristic, const QByteArray& bytes) {
         central->send(id, {BleUuid::fromShort(service), BleUuid::fromShort(characteristic), bytes});

@@ -9,10 +9,7 @@
 class PanelFeedFlow : public StoreTest {
 protected:
     void SetUp() override {
-        launch();
-        central->setStreaming(true);
-        settle();
-        connectAndSettle(simcatalog::trainer());
+        launchWithTrainer();
         settle(2.0);
         feed = std::make_unique<PanelFeed>(*store, *settings, panels);
     }

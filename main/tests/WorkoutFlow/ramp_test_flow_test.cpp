@@ -20,10 +20,7 @@ struct TargetWrite {
 class RampTestFlow : public StoreTest {
 protected:
     void SetUp() override {
-        launch();
-        central->setStreaming(true);  // the trainer reports its power once a second by itself
-        settle();
-        connectAndSettle(trainer());
+        launchWithTrainer();  // the trainer reports its power once a second by itself
         ASSERT_TRUE(store->ergAvailable());
         central->clearJournal();
         qputenv("PEDALWICK_PUSH_ENDPOINT", peer.url().toString().toUtf8());

@@ -30,10 +30,7 @@ struct CountingServices final : WindowServices {
 class WindowReactionsTest : public StoreTest {
 protected:
     void SetUp() override {
-        launch();
-        central->setStreaming(true);
-        settle();
-        connectAndSettle(simcatalog::trainer());
+        launchWithTrainer();
         extras = std::make_unique<ExtrasStore>(*settings);
         reactions = std::make_unique<WindowReactions>(WindowReactions::Targets{
             *store, *extras, *settings, scheduler, services, [this] { ++finished; }});

@@ -185,7 +185,8 @@ TEST_F(MovablePanelTest, EachResizeHandleAndGripWritesItsOwnResize) {
             else at.setY(box.y() + 10);
         }
         QTest::mouseMove(window.get(), at);
-        QTest::qWait(10);
+        // The hover reaches the handle with the next frame, which a busy machine may deliver late.
+        QTest::qWaitFor([&] { return window->cursor().shape() == c.cursor; }, 2000);
         EXPECT_EQ(window->cursor().shape(), c.cursor);
 
         const QPoint by(pg::pullX(c.edge) * 30, pg::pullY(c.edge) * 20);

@@ -102,7 +102,8 @@ TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
     EXPECT_EQ(centre(QStringLiteral("canvasChip:heartRate")), QPoint(500, 320));
 
     window->resize(800, 400);
-    QTest::qWait(30);
+    // The window system answers the resize in its own time.
+    QTest::qWaitFor([&] { return centre(QStringLiteral("canvasChip:heartRate")) == QPoint(400, 200); }, 2000);
     EXPECT_EQ(centre(QStringLiteral("canvasChip:heartRate")), QPoint(400, 200)) << "placed by fractions";
 
     drag(centre(QStringLiteral("canvasChip:heartRate")), QPoint(300, 390));

@@ -186,7 +186,7 @@ TEST_F(MovablePanelTest, EachResizeHandleAndGripWritesItsOwnResize) {
         }
         QTest::mouseMove(window.get(), at);
         // The hover reaches the handle with the next frame, which a busy machine may deliver late.
-        QTest::qWaitFor([&] { return window->cursor().shape() == c.cursor; }, 2000);
+        (void)QTest::qWaitFor([&] { return window->cursor().shape() == c.cursor; }, 2000);
         EXPECT_EQ(window->cursor().shape(), c.cursor);
 
         const QPoint by(pg::pullX(c.edge) * 30, pg::pullY(c.edge) * 20);

@@ -103,7 +103,7 @@ TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
 
     window->resize(800, 400);
     // The window system answers the resize in its own time.
-    QTest::qWaitFor([&] { return centre(QStringLiteral("canvasChip:heartRate")) == QPoint(400, 200); }, 2000);
+    (void)QTest::qWaitFor([&] { return centre(QStringLiteral("canvasChip:heartRate")) == QPoint(400, 200); }, 2000);
     EXPECT_EQ(centre(QStringLiteral("canvasChip:heartRate")), QPoint(400, 200)) << "placed by fractions";
 
     drag(centre(QStringLiteral("canvasChip:heartRate")), QPoint(300, 390));

@@ -3,7 +3,6 @@
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"
-#include "decode/control_point.hpp"
 
 namespace {
 // Time for the Stop to reach the trainer before its link goes.
@@ -11,10 +10,7 @@ constexpr double kQuitGraceSeconds = 0.4;
 }  // namespace
 
 void SensorStore::beginQuitTeardown(std::function<void()> completion) {
-    if (erg_->available() && controlPoint_) {
-        erg_->setStatus(QStringLiteral("Stopping ERG…"));
-        send(ErgControl::commandBytes(decode::encode_stop()));
-    }
+    if (erg_->available() && controlPoint_) erg_->writeStop();
     // The workout still ticks until the links go; neither the plan nor virtual gearing may load the trainer again.
     quitting_ = true;
     appInfo("app", QStringLiteral("Quitting — releasing %1 link(s)").arg(connectedIDs_.size()));

@@ -94,8 +94,12 @@ void ErgControl::setTargetPower(int watts) {
 }
 
 void ErgControl::stopErg() {
-    setStatus(QStringLiteral("Stopping ERG…"));
     setEngaged(false);
+    writeStop();
+}
+
+void ErgControl::writeStop() {
+    setStatus(QStringLiteral("Stopping ERG…"));
     send(commandBytes(decode::encode_stop()));
 }
 

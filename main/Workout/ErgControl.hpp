@@ -54,7 +54,10 @@ public:
 
     void requestControl();
     void setTargetPower(int watts);
+    // Leaves ERG and writes the trainer's Stop.
     void stopErg();
+    // Writes the trainer's Stop and says so, leaving ERG engaged (the quit keeps it until the links go).
+    void writeStop();
     void apply(const plan::ErgAction& action);
     // The manual switch and ± buttons when no plan is followed.
     void toggleManual();

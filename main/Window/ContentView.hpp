@@ -32,8 +32,8 @@ class WindowServices;
 
 // The main window's root: it owns what the window shows for its whole life and holds the window's state —
 // overlay mode, the on-screen frames that take clicks in overlay mode, the devices, push and account popovers,
-// the onboarding sheet — with the reactions to the stores and the first-appearance work. The QML root view only lays out and
-// binds.
+// the onboarding sheet — with the reactions to the stores and the first-appearance work. The QML root view
+// only lays out and binds.
 class ContentView : public QObject {
     Q_OBJECT
     QML_ELEMENT

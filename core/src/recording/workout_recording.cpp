@@ -1,5 +1,6 @@
 #include "recording/workout_recording.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -17,6 +18,14 @@ std::shared_ptr<WorkoutRecording> WorkoutRecording::create(WorkoutMode mode, dou
                                                            std::int32_t utc_offset_seconds, std::string workout_id) {
     return std::shared_ptr<WorkoutRecording>(
         new WorkoutRecording(mode, started_at, utc_offset_seconds, std::move(workout_id)));
+}
+
+std::shared_ptr<WorkoutRecording> WorkoutRecording::restore(WorkoutMode mode, double started_at,
+                                                            std::int32_t utc_offset_seconds, std::string workout_id,
+                                                            State state) {
+    auto recording = create(mode, started_at, utc_offset_seconds, std::move(workout_id));
+    recording->state_ = std::move(state);
+    return recording;
 }
 
 WorkoutRecording::WorkoutRecording(WorkoutMode mode, double started_at, std::int32_t utc_offset_seconds,
@@ -55,6 +64,19 @@ void WorkoutRecording::set_ftp_test(std::optional<plan::FtpTest> test) {
 std::optional<FtpEstimate> WorkoutRecording::ftp_estimate() const {
     std::lock_guard lock(mutex_);
     return estimate_ftp(state_.ftp_test, state_.samples);
+}
+
+State WorkoutRecording::state_from(std::size_t first_sample) const {
+    std::lock_guard lock(mutex_);
+    State copy;
+    const auto first = state_.samples.begin() + static_cast<std::ptrdiff_t>(std::min(first_sample, state_.samples.size()));
+    copy.samples.assign(first, state_.samples.end());
+    copy.note = state_.note;
+    copy.last_elapsed_seconds = state_.last_elapsed_seconds;
+    copy.last_engine_seconds = state_.last_engine_seconds;
+    copy.last_distance_meters = state_.last_distance_meters;
+    copy.ftp_test = state_.ftp_test;
+    return copy;
 }
 
 std::int64_t WorkoutRecording::start_second() const noexcept {

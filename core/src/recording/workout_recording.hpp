@@ -28,6 +28,10 @@ public:
     // `workout_id`: a lower-case UUID made by the application when the workout starts.
     static std::shared_ptr<WorkoutRecording> create(WorkoutMode mode, double started_at,
                                                     std::int32_t utc_offset_seconds, std::string workout_id);
+    // A recording brought back with the state it had (from its journal).
+    static std::shared_ptr<WorkoutRecording> restore(WorkoutMode mode, double started_at,
+                                                     std::int32_t utc_offset_seconds, std::string workout_id,
+                                                     State state);
 
     WorkoutRecording(const WorkoutRecording&) = delete;
     WorkoutRecording& operator=(const WorkoutRecording&) = delete;
@@ -45,6 +49,8 @@ public:
     std::string note() const;
     void set_ftp_test(std::optional<plan::FtpTest> test);
     std::optional<FtpEstimate> ftp_estimate() const;
+    // A copy of the state whose sample list starts at `first_sample` (the samples before it are left out).
+    State state_from(std::size_t first_sample) const;
 
     WorkoutPushPayload payload() const { return payload_with_limit(PAYLOAD_SAMPLE_LIMIT); }
     WorkoutPushPayload payload_with_limit(std::size_t limit) const;

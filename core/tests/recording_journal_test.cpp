@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "recording/workout_journal.hpp"
+#include "recording/workout_payload.hpp"
+#include "recording/workout_recording.hpp"
+
+using recording::JournalError;
+using recording::JournalMark;
+using recording::SampleInput;
+using recording::WorkoutMode;
+using recording::WorkoutRecording;
+
+namespace {
+
+using Recording = std::shared_ptr<WorkoutRecording>;
+
+// A recording made step by step, its journal written after every step, as the application writes it.
+struct Journaled {
+    Recording recording;
+    std::string journal;
+    JournalMark mark;
+
+    void write() { journal += recording::journal_records(*recording, mark); }
+};
+
+Journaled ramp_ride() {
+    Journaled j{WorkoutRecording::create(WorkoutMode::Biking, 1765870000.25, 3600, "a1b2c3d4-0000-4000-8000-000000000001"), {}, {}};
+    j.write();
+    j.recording->set_ftp_test(plan::FtpTest::Ramp);
+    for (int t = 1; t <= 75; ++t) {
+        j.recording->append({.elapsed_seconds = t + 0.013, .engine_seconds = t * 0.97, .distance_meters = t * 8.1,
+                             .speed_mps = 8.1, .power_watts = 150.0 + t * 1.7, .heart_rate_bpm = 120.0 + t * 0.3,
+                             .cadence_rpm = 88.5, .engine_running = t % 9 != 0});
+        if (t % 10 == 0) j.write();
+    }
+    j.write();
+    return j;
+}
+
+Journaled run_with_note() {
+    Journaled j{WorkoutRecording::create(WorkoutMode::Running, 1765870123.9, -18000, "run-id"), {}, {}};
+    for (int t = 1; t <= 12; ++t) {
+        j.recording->append({.elapsed_seconds = static_cast<double>(t), .engine_seconds = static_cast<double>(t),
+                             .distance_meters = t * 2.7777777777777777, .speed_mps = 2.7777777777777777,
+                             .incline_percent = -1.5, .engine_running = true});
+        if (t % 5 == 0) j.write();
+    }
+    j.recording->set_note("  Hill \"repeats\"\n\u00e9t\u00e9 \u2014 done  ");
+    j.write();
+    j.recording->set_ftp_test(plan::FtpTest::TwentyMinute);
+    j.recording->set_ftp_test(std::nullopt);  // a plan left again: back to none
+    j.write();
+    return j;
+}
+
+Journaled swim_with_odd_values() {
+    Journaled j{WorkoutRecording::create(WorkoutMode::MockSwim, 1e9, 0, "swim"), {}, {}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    j.recording->append({.elapsed_seconds = 0.4, .heart_rate_bpm = nan, .engine_running = false});
+    j.recording->append({.elapsed_seconds = 1.6, .engine_seconds = 1e16, .heart_rate_bpm = 1.5e-7, .engine_running = true});
+    j.write();
+    return j;
+}
+
+void expect_same(const WorkoutRecording& restored, const WorkoutRecording& original) {
+    EXPECT_EQ(restored.workout_id(), original.workout_id());
+    EXPECT_EQ(restored.mode(), original.mode());
+    EXPECT_EQ(restored.started_at(), original.started_at());
+    EXPECT_EQ(restored.utc_offset_seconds(), original.utc_offset_seconds());
+    EXPECT_EQ(restored.note(), original.note());
+    EXPECT_EQ(recording::workout_payload_json(restored.payload()), recording::workout_payload_json(original.payload()));
+    EXPECT_EQ(restored.tcx(), original.tcx());
+    EXPECT_EQ(restored.ftp_estimate(), original.ftp_estimate());
+}
+
+}  // namespace
+
+TEST(WorkoutJournal, RestoresTheSamePayloadTcxAndFtpEstimate) {
+    const struct {
+        const char* name;
+        std::function<Journaled()> make;
+    } cases[] = {{"ramp ride", ramp_ride}, {"run with a note", run_with_note}, {"odd values", swim_with_odd_values}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Journaled j = c.make();
+        const auto restored = recording::read_journal(j.journal);
+        ASSERT_TRUE(restored.ok()) << restored.error().description;
+        EXPECT_EQ(restored->torn_bytes, 0u);
+        EXPECT_FALSE(restored->damage);
+        expect_same(*restored->recording, *j.recording);
+    }
+    EXPECT_TRUE(ramp_ride().recording->ftp_estimate()) << "the ride is a complete ramp minute";
+}
+
+TEST(WorkoutJournal, WritesOnlyWhatChangedSinceTheLastWrite) {
+    Journaled j = run_with_note();
+    const std::string before = j.journal;
+    j.write();
+    EXPECT_EQ(j.journal, before) << "nothing new, nothing written";
+    j.recording->append({.elapsed_seconds = 13, .engine_seconds = 13, .engine_running = true});
+    const std::string added = recording::journal_records(*j.recording, j.mark);
+    EXPECT_EQ(added.find("pedalwickJournal"), std::string::npos) << "the header is written once";
+    EXPECT_EQ(added.find("[12,"), std::string::npos) << "samples already written are not written again";
+    EXPECT_NE(added.find("[13,"), std::string::npos);
+    EXPECT_EQ(added.back(), '\n');
+}
+
+// A process that ends in the middle of a write leaves part of its last record: everything before it stays.
+TEST(WorkoutJournal, ATornLastRecordIsIgnored) {
+    Journaled j = ramp_ride();
+    const std::string complete = j.journal;
+    j.recording->append({.elapsed_seconds = 76, .engine_seconds = 76, .power_watts = 400, .engine_running = true});
+    j.write();
+    const std::string last = j.journal.substr(complete.size());
+    for (std::size_t cut : {std::size_t{1}, last.size() / 2, last.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const auto restored = recording::read_journal(complete + last.substr(0, cut));
+        ASSERT_TRUE(restored.ok());
+        EXPECT_EQ(restored->torn_bytes, cut);
+        EXPECT_FALSE(restored->damage);
+        EXPECT_EQ(restored->recording->payload_with_limit(1000).samples.size(), 75u);
+        expect_same(*restored->recording, *ramp_ride().recording);
+    }
+    const auto zeros = recording::read_journal(complete + std::string(512, '\0'));  // blocks never written
+    ASSERT_TRUE(zeros.ok());
+    EXPECT_EQ(zeros->torn_bytes, 512u);
+}
+
+TEST(WorkoutJournal, ARecordThatDoesNotReadEndsTheJournalThere) {
+    const Journaled j = ramp_ride();
+    const std::size_t third = j.journal.find('\n', j.journal.find('\n', j.journal.find('\n') + 1) + 1) + 1;
+    const struct {
+        const char* record;
+        const char* damage;
+    } cases[] = {
+        {"{\"samples\":[[1,2]]", "record 4: "},
+        {"{\"samples\":[[1,0,0,0,0,0,1]],\"last_elapsed_seconds\":1,\"last_engine_seconds\":1,\"last_distance_meters\":0}",
+         "record 4 is not a journal record"},
+        {"{\"ftp_test\":\"hour\"}", "record 4 is not a journal record"},
+        {"{\"note\":1}", "record 4 is not a journal record"},
+        {"{\"lap\":1}", "record 4 is not a journal record"},
+        {"[]", "record 4 is not a journal record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        const auto restored = recording::read_journal(j.journal.substr(0, third) + c.record + "\n" + j.journal.substr(third));
+        ASSERT_TRUE(restored.ok());
+        ASSERT_TRUE(restored->damage);
+        EXPECT_EQ(restored->damage->rfind(c.damage, 0), 0u) << *restored->damage;
+        EXPECT_EQ(restored->recording->payload_with_limit(1000).samples.size(), 10u) << "the first write's samples";
+    }
+}
+
+TEST(WorkoutJournal, TextWithoutAHeaderIsNoJournal) {
+    const std::string header = ramp_ride().journal.substr(0, ramp_ride().journal.find('\n') + 1);
+    const struct {
+        std::string text;
+        JournalError::Kind kind;
+    } cases[] = {
+        {"", JournalError::Kind::Empty},
+        {header.substr(0, 20), JournalError::Kind::Empty},
+        {"{\"note\":\"x\"}\n", JournalError::Kind::NotAJournal},
+        {"{\"pedalwickJournal\":2,\"workout_id\":\"x\",\"started_at\":0,\"utc_offset_seconds\":0,\"mode\":\"biking\"}\n",
+         JournalError::Kind::NotAJournal},
+        {"{\"pedalwickJournal\":1,\"workout_id\":\"x\",\"started_at\":0,\"utc_offset_seconds\":0,\"mode\":\"rowing\"}\n",
+         JournalError::Kind::NotAJournal},
+        {"{\"pedalwickJournal\":1,\"workout_id\":\"x\",\"started_at\":0,\"utc_offset_seconds\":4294967296,\"mode\":\"biking\"}\n",
+         JournalError::Kind::NotAJournal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto restored = recording::read_journal(c.text);
+        ASSERT_FALSE(restored.ok());
+        EXPECT_EQ(restored.error().kind, c.kind);
+    }
+    const auto only_header = recording::read_journal(header);
+    ASSERT_TRUE(only_header.ok());
+    EXPECT_TRUE(only_header->recording->is_empty());
+}

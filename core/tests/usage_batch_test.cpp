@@ -233,6 +233,7 @@ TEST(UsageBatch, EveryRejectedTextLeavesTheLogUnchanged) {
         R"({"onboarding":{"finished":null}})",
         R"({"onboarding":{"furthest":[]}})",
         R"({"launches":5,"onboarding":{"finished":1},"problems":{"x.warn":true}})",  // partly valid
+        "\xEF\xBB\xBF{\"launches\":1}",  // a byte-order mark is no white space
     };
     const auto log = busy_log();
     const auto before = log->state();

@@ -144,6 +144,8 @@ bool count_key_repeated(const Value& batch) {
 }  // namespace
 
 std::optional<Counts> read_batch(std::string_view text) {
+    // Only white space may surround the object; the shared reader would skip a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
     auto parsed = strict_json::read(text);
     if (!parsed) return std::nullopt;
     const Value& batch = *parsed;

@@ -27,7 +27,6 @@ const QString SensorStore::rememberedDevicesKey = QStringLiteral("rememberedDevi
 namespace {
 
 constexpr double kReadoutSeconds = 0.5;
-constexpr double kHeartRateExpirySeconds = 3.0;
 
 }  // namespace
 
@@ -118,10 +117,7 @@ void SensorStore::post(std::function<void()> work) {
 
 void SensorStore::refreshReadouts() {
     if (snapshot_.hasPower) setSnapshotField(&SensorSnapshot::powerDisplayWatts, powerSmoother_->watts(now()));
-    if (lastHeartRate_ && now() - *lastHeartRate_ > kHeartRateExpirySeconds) {
-        setSnapshotField(&SensorSnapshot::heartRateBPM, 0.0);
-        lastHeartRate_.reset();
-    }
+    expireQuietReadings();
 }
 
 void SensorStore::setStatus(const QString& text) {

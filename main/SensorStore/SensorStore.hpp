@@ -276,7 +276,11 @@ private:
     void consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id);
     void consumeRideControls(const QByteArray& bytes, const DeviceId& id);
     void setPower(double watts);
+    void setCadence(double rpm);
+    void setSpeed(double mps);
     void setHeartRate(double bpm);
+    // Values last set more than 3 s ago become 0.
+    void expireQuietReadings();
     void trackDistance(std::optional<double> machineMeters);
 
     BleCentral& central_;
@@ -329,7 +333,10 @@ private:
     std::optional<double> simSentAt_;
     bool gearingWasActive_ = false;
 
-    // Readings.
+    // Readings. A power, cadence, speed or heart rate set more than 3 s ago reads 0 (its flag stays).
+    std::optional<double> lastPower_;
+    std::optional<double> lastCadence_;
+    std::optional<double> lastSpeed_;
     std::optional<double> lastHeartRate_;
     std::optional<double> lastTelemetry_;
     std::optional<double> lastTreadmillData_;

@@ -237,6 +237,9 @@ void SensorStore::resetTelemetry() {
     powerSmoother_->reset();
     setSnapshotField(&SensorSnapshot::cadenceRPM, 0.0);
     setSnapshotField(&SensorSnapshot::heartRateBPM, 0.0);
+    lastPower_.reset();
+    lastCadence_.reset();
+    lastSpeed_.reset();
     lastHeartRate_.reset();
     setSnapshotField(&SensorSnapshot::distanceMeters, distance_->link_lost(snapshot_.workoutActive));
     lastTelemetry_.reset();

@@ -84,7 +84,9 @@ void SensorStore::updatePlan(double at) {
     session_.chimedStep = key;
 
     if (session_.rampWatch) {
-        const std::optional<double> power = snapshot_.hasPower ? std::optional<double>(snapshot_.powerWatts) : std::nullopt;
+        // A meter that dropped out, or went quiet, is not the rider giving up.
+        const std::optional<double> power =
+            snapshot_.hasPower && lastPower_ ? std::optional<double>(snapshot_.powerWatts) : std::nullopt;
         if (session_.rampWatch->update(at, cursor, power) && session_.recording) {
             if (const std::optional<recording::FtpEstimate> estimate = session_.recording->ftp_estimate()) {
                 appInfo("workout", QStringLiteral("Ramp test over: %1 W FTP").arg(estimate->ftp_watts));

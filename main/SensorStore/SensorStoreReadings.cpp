@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double kFootpodYieldsSeconds = 3.0;
+// A reading older than this is no longer what is happening: it reads 0 from the next readout refresh on.
+constexpr double kReadingExpirySeconds = 3.0;
 
 decode::Packet packetOf(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())};
@@ -55,14 +57,16 @@ void SensorStore::deviceInfoRead(const DeviceId& id, const BleUuid& characterist
 void SensorStore::handleControlResponse(const QByteArray& bytes, const DeviceId& id) { erg_->answered(bytes, id); }
 
 void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id) {
+    // A device the rider let go (its link still waiting for the ERG Stop, or a notification already queued)
+    // says nothing about the workout any more.
+    if (!connectedIDs_.contains(id)) return;
     using equipment::EquipmentRole;
     const double at = now();
     const std::string key = id.toStdString();
     const auto reading = [&](EquipmentRole role) { equipment_->reading(key, role, at); };
     const decode::Packet packet = packetOf(bytes);
-    const auto setCadence = [&](double rpm) {
-        setSnapshotField(&SensorSnapshot::cadenceRPM, rpm);
-        setSnapshotField(&SensorSnapshot::hasCadence, true);
+    const auto setCadenceRead = [&](double rpm) {
+        setCadence(rpm);
         reading(EquipmentRole::Cadence);
     };
 
@@ -71,8 +75,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         if (!decoded) return;
         lastTelemetry_ = now();
         lastTreadmillData_ = now();
-        setSnapshotField(&SensorSnapshot::speedMps, decoded->speed_mps.value_or(0.0));
-        setSnapshotField(&SensorSnapshot::hasPace, true);
+        setSpeed(decoded->speed_mps.value_or(0.0));
         setSnapshotField(&SensorSnapshot::inclinePercent, decoded->incline_percent.value_or(0.0));
         setSnapshotField(&SensorSnapshot::hasIncline, true);
         trackDistance(decoded->distance_meters);
@@ -97,7 +100,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
             setPower(*decoded->power_watts);
             reading(EquipmentRole::Power);
         }
-        if (decoded->cadence_rpm) setCadence(*decoded->cadence_rpm);
+        if (decoded->cadence_rpm) setCadenceRead(*decoded->cadence_rpm);
         if (decoded->heart_rate_bpm && *decoded->heart_rate_bpm != 0) {
             setHeartRate(*decoded->heart_rate_bpm);
             reading(EquipmentRole::HeartRate);
@@ -106,7 +109,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         const auto decoded = decode::decode_running_speed_cadence(packet);
         if (!decoded) return;
         lastTelemetry_ = now();
-        if (decoded->cadence_spm != 0) setCadence(decoded->cadence_spm);
+        if (decoded->cadence_spm != 0) setCadenceRead(decoded->cadence_spm);
         if (lastTreadmillData_ && now() - *lastTreadmillData_ < kFootpodYieldsSeconds) {
             if (!loggedFootpodSkip_) {
                 loggedFootpodSkip_ = true;
@@ -114,8 +117,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
             }
             return;
         }
-        setSnapshotField(&SensorSnapshot::speedMps, decoded->speed_mps);
-        setSnapshotField(&SensorSnapshot::hasPace, true);
+        setSpeed(decoded->speed_mps);
         trackDistance(decoded->distance_meters);
         reading(EquipmentRole::Footpod);
     } else if (characteristic == BLEUUID::heartRateMeasurement) {
@@ -134,21 +136,47 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         const auto decoded = decode::decode_cycling_cadence(packet, crankHistories_[id]);
         if (!decoded) return;
         lastTelemetry_ = now();
-        if (decoded->cadence_rpm && *decoded->cadence_rpm != 0) setCadence(*decoded->cadence_rpm);
+        if (decoded->cadence_rpm && *decoded->cadence_rpm != 0) setCadenceRead(*decoded->cadence_rpm);
     }
 }
 
 void SensorStore::setPower(double watts) {
     setSnapshotField(&SensorSnapshot::powerWatts, watts);
     setSnapshotField(&SensorSnapshot::hasPower, true);
+    lastPower_ = now();
     powerSmoother_->add(now(), watts);
     setSnapshotField(&SensorSnapshot::powerDisplayWatts, powerSmoother_->watts(now()));
+}
+
+void SensorStore::setCadence(double rpm) {
+    setSnapshotField(&SensorSnapshot::cadenceRPM, rpm);
+    setSnapshotField(&SensorSnapshot::hasCadence, true);
+    lastCadence_ = now();
+}
+
+void SensorStore::setSpeed(double mps) {
+    setSnapshotField(&SensorSnapshot::speedMps, mps);
+    setSnapshotField(&SensorSnapshot::hasPace, true);
+    lastSpeed_ = now();
 }
 
 void SensorStore::setHeartRate(double bpm) {
     setSnapshotField(&SensorSnapshot::heartRateBPM, bpm);
     setSnapshotField(&SensorSnapshot::hasHeartRate, true);
     lastHeartRate_ = now();
+}
+
+void SensorStore::expireQuietReadings() {
+    const double at = now();
+    const auto expire = [at](std::optional<double>& last) {
+        if (!last || at - *last <= kReadingExpirySeconds) return false;
+        last.reset();
+        return true;
+    };
+    if (expire(lastPower_)) setSnapshotField(&SensorSnapshot::powerWatts, 0.0);
+    if (expire(lastCadence_)) setSnapshotField(&SensorSnapshot::cadenceRPM, 0.0);
+    if (expire(lastSpeed_)) setSnapshotField(&SensorSnapshot::speedMps, 0.0);
+    if (expire(lastHeartRate_)) setSnapshotField(&SensorSnapshot::heartRateBPM, 0.0);
 }
 
 void SensorStore::trackDistance(std::optional<double> machineMeters) {

@@ -19,10 +19,6 @@
 namespace {
 
 constexpr double kTickSeconds = 0.5;
-constexpr double kSampleSeconds = 1.0;
-// Each tick reaches the store a little late, by its own few milliseconds; a sample is due once a second has
-// passed give or take half a tick, so that this jitter never skips a second's sample.
-constexpr double kSampleSlackSeconds = kTickSeconds / 2.0;
 constexpr double kTelemetryFreshSeconds = 3.0;
 
 QString modeWord(recording::WorkoutMode mode) {
@@ -70,7 +66,7 @@ void SensorStore::startWorkout(recording::WorkoutMode mode) {
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     session_.recording = recording::WorkoutRecording::create(mode, static_cast<double>(wall.toMSecsSinceEpoch()) / 1000.0,
                                                              wall.offsetFromUtc(), id.toStdString());
-    session_.lastSample.reset();
+    session_.lastSampleSecond.reset();
     equipment_->start_workout(id.toStdString(), mode, at);
     if (services_.workoutStarted) services_.workoutStarted();
     appInfo("workout", QStringLiteral("Started %1 (%2)").arg(modeWord(mode), id));
@@ -99,8 +95,10 @@ void SensorStore::tickWorkout() {
     updateLandscapeTravel(at);
     updatePlan(at);
     updateGearing(false);
-    // A late tick delays the next sample rather than adding one.
-    if (session_.lastSample && at - *session_.lastSample < kSampleSeconds - kSampleSlackSeconds) return;
+    // A tick records when its second, rounded as the recording rounds it, is past the last recorded one: a late
+    // tick never repeats a second, and a second is skipped only when no tick fell in it.
+    const std::int64_t second = rounding::to_int<std::int64_t>(snapshot_.workoutElapsed);
+    if (session_.lastSampleSecond && second <= *session_.lastSampleSecond) return;
     if (session_.recording) {
         recording::SampleInput input;
         input.elapsed_seconds = snapshot_.workoutElapsed;
@@ -114,7 +112,7 @@ void SensorStore::tickWorkout() {
         input.engine_running = snapshot_.engineRunning;
         session_.recording->append(input);
     }
-    session_.lastSample = at;
+    session_.lastSampleSecond = second;
 }
 
 // The athlete is working: fresh telemetry of any kind, and the mode's own signal moves.
@@ -170,7 +168,7 @@ void SensorStore::stopWorkout() {
     links_->workout_stopped();
 
     const std::shared_ptr<recording::WorkoutRecording> recording = std::exchange(session_.recording, nullptr);
-    session_.lastSample.reset();
+    session_.lastSampleSecond.reset();
     if (!recording || recording->is_empty() || recording->payload().elapsed_time < 1) return;
     if (const std::optional<recording::FtpEstimate> estimate = recording->ftp_estimate()) {
         appInfo("workout", QStringLiteral("FTP test: %1 W from %2 W over %3 s")

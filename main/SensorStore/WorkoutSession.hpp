@@ -18,7 +18,8 @@ class WorkoutRecording;
 struct WorkoutSession {
     std::optional<double> startedAt;
     std::optional<double> lastTick;
-    std::optional<double> lastSample;
+    // The second (t) of the last recorded sample.
+    std::optional<std::int64_t> lastSampleSecond;
     ScheduledTask timer;  // the 0.5 s tick
     std::shared_ptr<recording::WorkoutRecording> recording;
     // The running (or last) workout followed a plan at some point.

@@ -128,6 +128,27 @@ TEST_F(ReadingsTest, PowerIsSmoothedOverThreeSecondsAndFallsToZeroWhenTheMeterGo
     EXPECT_GT(changes, 0);
 }
 
+// Power, cadence and speed last set more than 3 s ago read 0 from the next refresh on, like the heart rate;
+// their panels stay.
+TEST_F(ReadingsTest, PowerCadenceAndSpeedExpireToZeroAfterThreeSeconds) {
+    connectAndSettle(powerMeter());
+    connectAndSettle(footpod());
+    sendPacket(powerMeter(), 0x1818, 0x2A63, cyclingPower({200, std::nullopt}));
+    sendPacket(footpod(), 0x1814, 0x2A53, podPacket(3.0, 170, std::nullopt));
+    settle(3.0);
+    EXPECT_EQ(store->snapshot().powerWatts, 200.0) << "3.0 s old is still shown";
+    EXPECT_EQ(store->snapshot().cadenceRPM, 170.0);
+    EXPECT_EQ(store->snapshot().speedMps, 3.0);
+    settle(0.5);
+    const SensorSnapshot& s = store->snapshot();
+    EXPECT_EQ(s.powerWatts, 0.0);
+    EXPECT_EQ(s.cadenceRPM, 0.0);
+    EXPECT_EQ(s.speedMps, 0.0);
+    EXPECT_TRUE(s.hasPower && s.hasCadence && s.hasPace) << "the flags stay until the link is lost";
+    sendPacket(powerMeter(), 0x1818, 0x2A63, cyclingPower({180, std::nullopt}));
+    EXPECT_EQ(store->snapshot().powerWatts, 180.0) << "a new reading shows at once";
+}
+
 TEST_F(ReadingsTest, CadenceComesFromCrankEventsAndAPacketWithoutCrankDataChangesNothing) {
     connectAndSettle(cadenceSensor());
     sendPacket(cadenceSensor(), 0x1816, 0x2A5B, csc({std::nullopt, std::make_pair(100, 1024)}));

@@ -1,18 +1,37 @@
 // The workout session on the simulated radio and virtual time: start, the 0.5 s tick, engine time, one sample
 // a second, the stop into the pending push, and following a plan.
 #include <QRegularExpression>
+#include <functional>
+#include <numeric>
+#include <random>
 
 #include "store_fixture.hpp"
 
+#include "plan/builtin_plans.hpp"
 #include "plan/workout_plan.hpp"
 #include "recording/workout_recording.hpp"
 
 namespace {
+using simcatalog::heartStrap;
 using simcatalog::powerMeter;
 using simcatalog::trainer;
 using namespace simpackets;
 
 QByteArray power(std::int16_t watts) { return cyclingPower({watts, std::nullopt}); }
+QByteArray heart(std::uint16_t bpm) { return heartRate({bpm, false, std::nullopt, std::nullopt}); }
+QByteArray bikePower(std::int16_t watts) {
+    IndoorBikeFields f;
+    f.speedKmh = 30.0;
+    f.watts = watts;
+    return indoorBikeData(f);
+}
+
+// The seconds of the recorded samples, in order.
+std::vector<std::int64_t> secondsOf(const std::vector<recording::WorkoutSample>& samples) {
+    std::vector<std::int64_t> out;
+    for (const auto& s : samples) out.push_back(s.t);
+    return out;
+}
 
 std::shared_ptr<plan::WorkoutPlan> planFrom(const char* json) {
     auto plan = plan::WorkoutPlan::parse(json, std::nullopt);
@@ -40,6 +59,30 @@ protected:
             sendPacket(powerMeter(), 0x1818, 0x2A63, power(watts));
             settle(1.0);
         }
+    }
+    // Only the strap reports, once a second for `seconds`: telemetry stays fresh.
+    void strapOnly(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            sendPacket(heartStrap(), 0x180D, 0x2A37, heart(130));
+            settle(1.0);
+        }
+    }
+    // Ticks that reach the store late: tick k (from 1) runs `lateBy(k)` seconds after it falls due; the power
+    // meter reports before each. Answers the recorded seconds once the workout is stopped.
+    std::vector<std::int64_t> recordLateTicks(int ticks, const std::function<double(int)>& lateBy) {
+        store->startWorkout(recording::WorkoutMode::Biking);
+        const double start = clock.monotonicSeconds();
+        for (int tick = 1; tick <= ticks; ++tick) {
+            sendPacket(powerMeter(), 0x1818, 0x2A63, power(200));
+            const double due = start + 0.5 * tick;
+            settle(due - 0.001 - clock.monotonicSeconds());
+            clock.advance(0.001 + lateBy(tick));
+            scheduler.runDue();
+        }
+        store->stopWorkout();
+        EXPECT_TRUE(store->pendingPush());
+        return store->pendingPush() ? secondsOf(store->pendingPush()->payload_with_limit(100000).samples)
+                                    : std::vector<std::int64_t>{};
     }
 };
 
@@ -102,6 +145,85 @@ TEST_F(WorkoutTest, TicksRunningLateByVaryingMillisecondsStillRecordOneSampleASe
     EXPECT_EQ(store->pendingPush()->payload().samples.size(), 20u);
 }
 
+// A tick records when its elapsed time, rounded to the second, is past the last recorded second: one late tick
+// neither repeats a second nor skips the next, and neither does any lateness below half a tick.
+TEST_F(WorkoutTest, LateTicksRecordEverySecondOnceInOrder) {
+    std::vector<std::int64_t> everySecond(10);
+    std::iota(everySecond.begin(), everySecond.end(), 1);
+    EXPECT_EQ(recordLateTicks(20, [](int tick) { return tick == 2 ? 0.27 : 0.0; }), everySecond) << "one tick 0.27 s late";
+
+    std::mt19937 random(20);
+    std::uniform_real_distribution<double> jitter(0.0, 0.499);
+    std::vector<std::int64_t> sixtySeconds(60);
+    std::iota(sixtySeconds.begin(), sixtySeconds.end(), 1);
+    EXPECT_EQ(recordLateTicks(120, [&](int) { return jitter(random); }), sixtySeconds) << "random lateness";
+}
+
+// A power meter that goes quiet while the strap keeps the telemetry fresh: its power expires to 0 at the
+// readout refresh after 3 s, the engine stops and the samples say 0 W; the panel stays.
+TEST_F(WorkoutTest, AQuietPowerMeterExpiresToZeroAndStopsTheEngine) {
+    connectAndSettle(heartStrap());
+    store->startWorkout(recording::WorkoutMode::Biking);
+    for (int i = 0; i < 5; ++i) {
+        sendPacket(heartStrap(), 0x180D, 0x2A37, heart(130));
+        sendPacket(powerMeter(), 0x1818, 0x2A63, power(220));
+        settle(1.0);
+    }
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutEngineElapsed, 5.0);
+    settle(2.0);
+    EXPECT_DOUBLE_EQ(store->snapshot().powerWatts, 220.0) << "3.0 s old still counts";
+    strapOnly(6);
+    EXPECT_DOUBLE_EQ(store->snapshot().powerWatts, 0.0);
+    EXPECT_TRUE(store->snapshot().hasPower) << "the flag stays until the link is lost";
+    EXPECT_FALSE(store->snapshot().engineRunning);
+    EXPECT_DOUBLE_EQ(store->snapshot().workoutEngineElapsed, 7.0) << "the engine stopped when the power expired";
+    store->stopWorkout();
+    const auto samples = store->pendingPush()->payload().samples;
+    ASSERT_GE(samples.size(), 12u);
+    EXPECT_EQ(samples.back().power_watts, 0.0);
+    EXPECT_FALSE(samples.back().engine);
+}
+
+// A meter that drops out is not the rider giving up: the ramp test goes on.
+TEST_F(WorkoutTest, AQuietPowerMeterDoesNotEndARampTest) {
+    connectAndSettle(heartStrap());
+    store->startWorkout(plan::builtin_plans().front());
+    ride(130, 310);  // past the warm-up, into the ramp
+    ASSERT_EQ(store->snapshot().planStepIndex, 1);
+    strapOnly(10);
+    EXPECT_DOUBLE_EQ(store->snapshot().powerWatts, 0.0);
+    EXPECT_FALSE(store->ftpPrompt()) << "no end of the test";
+    EXPECT_FALSE(store->snapshot().ftpResult);
+    ride(0, 3);  // the rider stops pedalling: that ends it
+    EXPECT_TRUE(store->ftpPrompt());
+}
+
+// After the rider disconnects the trainer, what it still sends (while its link waits for the ERG Stop) never
+// reaches the snapshot: the strap's samples record no power.
+TEST_F(WorkoutTest, ADisconnectedTrainersPowerNeverReachesTheSnapshot) {
+    connectAndSettle(trainer());
+    connectAndSettle(heartStrap());
+    store->disconnectDevice(powerMeter());
+    store->startWorkout(recording::WorkoutMode::Biking);
+    for (int i = 0; i < 3; ++i) {
+        sendPacket(trainer(), 0x1826, 0x2AD2, bikePower(250));
+        sendPacket(heartStrap(), 0x180D, 0x2A37, heart(140));
+        settle(1.0);
+    }
+    ASSERT_DOUBLE_EQ(store->snapshot().powerWatts, 250.0);
+    // One notification already on its way when the rider disconnects, one inside the Stop's wait.
+    central->send(trainer(), {BleUuid::fromShort(0x1826), BleUuid::fromShort(0x2AD2), bikePower(250)});
+    store->disconnectDevice(trainer());
+    scheduler.runDue();
+    sendPacket(trainer(), 0x1826, 0x2AD2, bikePower(260));
+    EXPECT_FALSE(store->snapshot().hasPower);
+    EXPECT_DOUBLE_EQ(store->snapshot().powerWatts, 0.0);
+    strapOnly(4);
+    EXPECT_FALSE(store->snapshot().hasPower);
+    store->stopWorkout();
+    EXPECT_EQ(store->pendingPush()->payload().samples.back().power_watts, 0.0);
+}
+
 // A plan's name comes from a file the athlete picked up somewhere: in the session log it stays on its line.
 TEST_F(WorkoutTest, APlanNameStartsNoLogLineOfItsOwn) {
     store->startWorkout(planFrom(
@@ -119,7 +241,7 @@ TEST_F(WorkoutTest, StaleTelemetryStopsTheEngineEvenWithPowerShowing) {
     EXPECT_TRUE(store->snapshot().engineRunning) << "3.0 s old still counts";
     settle(0.5);
     EXPECT_FALSE(store->snapshot().engineRunning);
-    EXPECT_DOUBLE_EQ(store->snapshot().powerWatts, 180.0);
+    EXPECT_TRUE(store->snapshot().hasPower);
     EXPECT_DOUBLE_EQ(store->snapshot().workoutEngineElapsed, 3.0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 
 #include "App/AppPaths.hpp"
 #include "json/strict_reader.hpp"
@@ -34,6 +35,15 @@ std::optional<PushConfig> PushConfig::load(const QProcessEnvironment& environmen
     QFile file(QDir(configFolder).filePath(fileName));
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     return fromFileText(file.readAll());
+}
+
+bool PushConfig::tokenMayTravel() const {
+    if (token.isEmpty()) return true;
+    const QString scheme = endpoint.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = endpoint.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 std::optional<PushConfig> PushConfig::fromFileText(const QByteArray& text) {

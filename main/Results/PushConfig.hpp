@@ -20,5 +20,9 @@ struct PushConfig {
     // null) "token"; other keys are ignored.
     static std::optional<PushConfig> fromFileText(const QByteArray& text);
 
+    // A token travels only where nobody on the way can read it: to an https endpoint, or over http to this
+    // machine (127.0.0.0/8, ::1, "localhost"). Without a token any endpoint will do.
+    bool tokenMayTravel() const;
+
     bool operator==(const PushConfig&) const = default;
 };

@@ -86,6 +86,13 @@ void WorkoutPushClient::send(const recording::WorkoutPushPayload& payload, QObje
     attempt->session = session_;
     attempt->context = context;
     attempt->done = std::move(done);
+    if (!config_.tokenMayTravel()) {
+        // Answered like any other outcome: later, on the session's thread.
+        QMetaObject::invokeMethod(
+            session_, [attempt] { attempt->finish(Err{WorkoutPushError{WorkoutPushError::TokenNeedsHttps{}}}); },
+            Qt::QueuedConnection);
+        return;
+    }
     attempt->post(config_.endpoint);
 }
 

@@ -13,7 +13,8 @@ class QNetworkAccessManager;
 // Posts a finished workout's payload JSON to the configured webhook. Success is "Sent to " + the endpoint's
 // host (its whole address when it has none); any other answer is `WorkoutPushError::Rejected` with the status
 // and the answer's JSON "message". Only redirects that keep the POST and its body (307, 308) to the same origin
-// are followed, so the token never travels elsewhere and a POST never silently turns into a GET.
+// are followed, so the token never travels elsewhere and a POST never silently turns into a GET. A token set
+// for a plain-http endpoint on another machine is never sent (`PushConfig::tokenMayTravel`).
 class WorkoutPushClient {
 public:
     using Outcome = Result<QString, WorkoutPushError>;

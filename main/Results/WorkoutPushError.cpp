@@ -8,6 +8,7 @@ QString WorkoutPushError::description() const {
         return QStringLiteral("Webhook refused it (%1): %2").arg(refused->status).arg(refused->message);
     }
     if (const auto* transport = std::get_if<Transport>(&kind)) return transport->description;
+    if (std::holds_alternative<TokenNeedsHttps>(kind)) return QStringLiteral("Push refused: a token needs an https endpoint");
     return QStringLiteral("No push config — write ~/.config/pedalwick/push.json");
 }
 

@@ -13,10 +13,12 @@ struct WorkoutPushError {
     struct Transport {
         QString description;
     };
-    std::variant<Rejected, NotConfigured, Transport> kind;
+    // A token was set for an endpoint it may not travel to (plain http to another machine): nothing was sent.
+    struct TokenNeedsHttps {};
+    std::variant<Rejected, NotConfigured, Transport, TokenNeedsHttps> kind;
 
-    // The text the user sees: "Webhook refused it (401): bad token", "No push config — write ...", or the
-    // transport's own description.
+    // The text the user sees: "Webhook refused it (401): bad token", "No push config — write ...", "Push
+    // refused: a token needs an https endpoint", or the transport's own description.
     QString description() const;
 };
 

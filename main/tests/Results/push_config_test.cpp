@@ -73,6 +73,35 @@ TEST(PushConfigLoad, ReadsTheFileAgainOnEveryCall) {
     EXPECT_EQ(PushConfig::load({}, folder.path())->endpoint, QUrl("https://f.example/a"));
 }
 
+TEST(PushConfigToken, TravelsOnlyOverHttpsOrToThisMachine) {
+    const struct {
+        const char* endpoint;
+        const char* token;
+        bool mayTravel;
+    } cases[] = {
+        {"https://hooks.example.com/pedalwick", "t", true},
+        {"HTTPS://hooks.example.com/pedalwick", "t", true},
+        {"http://127.0.0.1:8080/hook", "t", true},
+        {"http://127.45.6.7/hook", "t", true},
+        {"http://[::1]:9000/hook", "t", true},
+        {"http://localhost/hook", "t", true},
+        {"http://LocalHost:80/hook", "t", true},
+        {"http://hooks.example.com/pedalwick", "t", false},
+        {"http://192.168.1.20/hook", "t", false},
+        {"http://128.0.0.1/hook", "t", false},
+        {"http://localhost.example.com/hook", "t", false},
+        {"http://127.0.0.1.example.com/hook", "t", false},
+        {"ftp://127.0.0.1/hook", "t", false},
+        {"http://hooks.example.com/pedalwick", "", true},  // no token: any endpoint
+        {"ftp://files.example.com/hook", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ((PushConfig{QUrl(QString::fromLatin1(c.endpoint)), QString::fromLatin1(c.token)}.tokenMayTravel()),
+                  c.mayTravel)
+            << c.endpoint << " token \"" << c.token << '"';
+    }
+}
+
 TEST(PushTexts, SuccessNamesTheHostOrTheWholeAddress) {
     EXPECT_EQ(WorkoutPushClient::successText(QUrl("https://hooks.example.com:8443/in?x=1")),
               QStringLiteral("Sent to hooks.example.com"));

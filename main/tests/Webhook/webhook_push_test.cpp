@@ -155,6 +155,21 @@ TEST_F(WebhookPush, AFailureIsLoggedCleanAndWithoutTheToken) {
     EXPECT_EQ(records[0].message.find("s3cret"), std::string::npos);
 }
 
+// A token meant for plain http to another machine is never sent: the push is refused before any request, and
+// neither the status nor the log line carries the token.
+TEST_F(WebhookPush, ATokenForPlainHttpToAnotherMachineIsNeverSent) {
+    testing_support::LogCapture capture;
+    QUrl elsewhere = peer.url();
+    elsewhere.setHost(QStringLiteral("hooks.example.com"));
+    const auto outcome = push({elsewhere, QStringLiteral("s3cret")});
+    ASSERT_FALSE(outcome);
+    EXPECT_EQ(text(outcome), QStringLiteral("Push refused: a token needs an https endpoint"));
+    logPushFailure(outcome.error());
+    ASSERT_EQ(capture.records().size(), 1u);
+    EXPECT_EQ(capture.records()[0].message, "Push failed: Push refused: a token needs an https endpoint");
+    EXPECT_TRUE(peer.requests().isEmpty());
+}
+
 TEST_F(WebhookPush, NoAnswerReachesAContextThatIsGone) {
     bool called = false;
     {

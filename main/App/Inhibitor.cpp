@@ -2,6 +2,8 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QVariantMap>
 
 namespace {
@@ -22,10 +24,21 @@ const QString logindInterface = QStringLiteral("org.freedesktop.login1.Manager")
 
 const QString applicationName = QStringLiteral("Pedalwick");
 
-// The reply's first argument when the call succeeded with one.
-QVariant firstReply(const QDBusMessage& reply) {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-    return reply.arguments().constFirst();
+// The errors of a service that is simply not there.
+bool absent(const QString& error) {
+    return error.isEmpty() || error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+           error == QLatin1String("org.freedesktop.DBus.Error.Disconnected");
+}
+
+// One text per cause: services that are not there, or the errors of those that are.
+QString failureText(const QStringList& errors) {
+    QStringList real;
+    for (const QString& error : errors) {
+        if (!absent(error) && !real.contains(error)) real << error;
+    }
+    if (real.isEmpty()) return QStringLiteral("no inhibitor service answered");
+    return QStringLiteral("no inhibitor service answered (%1)").arg(real.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -37,58 +50,96 @@ DBusInhibitor::DBusInhibitor(QDBusConnection sessionBus, QDBusConnection systemB
 // descriptor closes with this object.
 DBusInhibitor::~DBusInhibitor() = default;
 
-bool DBusInhibitor::begin(const QString& reason) {
+void DBusInhibitor::begin(const QString& reason, Answer answered) {
     end();
-    if (beginPortal(reason)) holder_ = Service::Portal;
-    else if (beginScreenSaver(reason)) holder_ = Service::ScreenSaver;
-    else if (beginLogind(reason)) holder_ = Service::Logind;
-    return holder_ != Service::None;
+    ask(Service::Portal, reason, std::move(answered), {});
 }
 
-bool DBusInhibitor::beginPortal(const QString& reason) {
-    if (!session_.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Inhibit"));
-    call << QString() << (portalSuspend | portalIdle) << QVariantMap{{QStringLiteral("reason"), reason}};
-    const QVariant handle = firstReply(session_.call(call, QDBus::Block, timeoutMs_));
-    if (!handle.canConvert<QDBusObjectPath>()) return false;
-    portalRequest_ = handle.value<QDBusObjectPath>().path();
-    return !portalRequest_.isEmpty();
+std::optional<QDBusMessage> DBusInhibitor::call(Service service, const QString& reason) const {
+    QDBusMessage message;
+    switch (service) {
+        case Service::Portal:
+            message = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Inhibit"));
+            message << QString() << (portalSuspend | portalIdle) << QVariantMap{{QStringLiteral("reason"), reason}};
+            return message;
+        case Service::ScreenSaver:
+            message = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
+                                                     QStringLiteral("Inhibit"));
+            message << applicationName << reason;
+            return message;
+        case Service::Logind:
+            message = QDBusMessage::createMethodCall(logindService, logindPath, logindInterface, QStringLiteral("Inhibit"));
+            message << QStringLiteral("idle:sleep") << applicationName << reason << QStringLiteral("block");
+            return message;
+        case Service::None:
+            break;
+    }
+    return std::nullopt;
 }
 
-bool DBusInhibitor::beginScreenSaver(const QString& reason) {
-    if (!session_.isConnected()) return false;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService, QStringLiteral("Inhibit"));
-    call << applicationName << reason;
-    const QVariant cookie = firstReply(session_.call(call, QDBus::Block, timeoutMs_));
-    if (cookie.typeId() != QMetaType::UInt) return false;
-    screenSaverCookie_ = cookie.toUInt();
-    return true;
+void DBusInhibitor::ask(Service service, const QString& reason, Answer answered, QStringList errors) {
+    if (service == Service::None) {
+        answered(failureText(errors));
+        return;
+    }
+    const Service next = service == Service::Portal ? Service::ScreenSaver
+                         : service == Service::ScreenSaver ? Service::Logind
+                                                           : Service::None;
+    QDBusConnection& bus = service == Service::Logind ? system_ : session_;
+    if (!bus.isConnected()) {
+        ask(next, reason, std::move(answered), std::move(errors));
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(*call(service, reason), timeoutMs_), &calls_);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &calls_,
+                     [this, watcher, service, next, reason, answered = std::move(answered), errors]() mutable {
+                         watcher->deleteLater();
+                         if (!watcher->isError() && take(service, *watcher)) {
+                             holder_ = service;
+                             answered(std::nullopt);
+                             return;
+                         }
+                         errors << watcher->error().name();
+                         ask(next, reason, std::move(answered), std::move(errors));
+                     });
 }
 
-bool DBusInhibitor::beginLogind(const QString& reason) {
-    if (!system_.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(logindService, logindPath, logindInterface, QStringLiteral("Inhibit"));
-    call << QStringLiteral("idle:sleep") << applicationName << reason << QStringLiteral("block");
-    const QVariant lock = firstReply(system_.call(call, QDBus::Block, timeoutMs_));
-    if (!lock.canConvert<QDBusUnixFileDescriptor>()) return false;
-    logindLock_ = lock.value<QDBusUnixFileDescriptor>();
-    return logindLock_.isValid();
+bool DBusInhibitor::take(Service service, const QDBusPendingCall& reply) {
+    const QDBusMessage message = reply.reply();
+    if (message.type() != QDBusMessage::ReplyMessage || message.arguments().isEmpty()) return false;
+    const QVariant first = message.arguments().constFirst();
+    switch (service) {
+        case Service::Portal:
+            if (!first.canConvert<QDBusObjectPath>()) return false;
+            portalRequest_ = first.value<QDBusObjectPath>().path();
+            return !portalRequest_.isEmpty();
+        case Service::ScreenSaver:
+            if (first.typeId() != QMetaType::UInt) return false;
+            screenSaverCookie_ = first.toUInt();
+            return true;
+        case Service::Logind:
+            if (!first.canConvert<QDBusUnixFileDescriptor>()) return false;
+            logindLock_ = first.value<QDBusUnixFileDescriptor>();
+            return logindLock_.isValid();
+        case Service::None:
+            break;
+    }
+    return false;
 }
 
 void DBusInhibitor::end() {
     switch (holder_) {
         case Service::Portal:
-            session_.call(QDBusMessage::createMethodCall(portalService, portalRequest_, portalRequestInterface,
-                                                         QStringLiteral("Close")),
-                          QDBus::Block, timeoutMs_);
+            session_.asyncCall(QDBusMessage::createMethodCall(portalService, portalRequest_, portalRequestInterface,
+                                                              QStringLiteral("Close")),
+                               timeoutMs_);
             portalRequest_.clear();
             break;
         case Service::ScreenSaver: {
             QDBusMessage call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
                                                                QStringLiteral("UnInhibit"));
             call << screenSaverCookie_;
-            session_.call(call, QDBus::Block, timeoutMs_);
+            session_.asyncCall(call, timeoutMs_);
             break;
         }
         case Service::Logind:

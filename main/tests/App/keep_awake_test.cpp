@@ -6,9 +6,12 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QVariantMap>
 #include <fcntl.h>
 #include <memory>
@@ -64,6 +67,22 @@ private:
     QDBusConnection bus_;
     FakeRequest* request_;  // a child, so it lives in the portal's thread
     int count_ = 0;
+};
+
+// A portal that takes the call and never answers, as a hung desktop service does.
+class StalledPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Inhibit")
+public:
+    explicit StalledPortal(CallLog& log) : log_(log) {}
+public slots:
+    Q_SCRIPTABLE QDBusObjectPath Inhibit(const QString&, uint, const QVariantMap&, const QDBusMessage& message) {
+        log_.add(QStringLiteral("Inhibit (no answer)"));
+        message.setDelayedReply(true);
+        return {};
+    }
+private:
+    CallLog& log_;
 };
 
 class FakeScreenSaver : public QObject {
@@ -136,13 +155,14 @@ struct PrivateBus {
     }
 };
 
-// The fake services live on their own connection and thread, so that the inhibitor's blocking calls on the
-// test's thread are answered.
+// The fake services live on their own connection and thread, as the desktop's services live in processes of
+// their own.
 struct FakeDesktop {
     CallLog log;
     QThread thread;
     QDBusConnection bus;
     std::unique_ptr<FakePortal> portal;
+    std::unique_ptr<StalledPortal> stalledPortal;
     std::unique_ptr<FakeScreenSaver> screenSaver;
     std::unique_ptr<FakeLogind> logind;
 
@@ -163,6 +183,10 @@ struct FakeDesktop {
     void offerPortal() {
         portal = std::make_unique<FakePortal>(log, bus);
         offer(*portal, QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"));
+    }
+    void offerStalledPortal() {
+        stalledPortal = std::make_unique<StalledPortal>(log);
+        offer(*stalledPortal, QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"));
     }
     void offerScreenSaver() {
         screenSaver = std::make_unique<FakeScreenSaver>(log);
@@ -189,9 +213,22 @@ struct InhibitorTest : ::testing::Test {
         desktop.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     }
-    // The same private bus stands in for the session and the system bus.
-    DBusInhibitor inhibitor() { return DBusInhibitor(client, client, 2000); }
 };
+
+// Asks and waits for the answer: none when held, else the failure.
+std::optional<QString> beginAndWait(Inhibitor& inhibitor, const QString& reason) {
+    std::optional<std::optional<QString>> answer;
+    inhibitor.begin(reason, [&](std::optional<QString> failure) { answer = std::move(failure); });
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+    if (!answer) return QStringLiteral("no answer at all");
+    return *answer;
+}
+
+// Waits until the fakes have received `count` calls in all; answers them.
+QStringList callsOnceThere(CallLog& log, qsizetype count) {
+    (void)QTest::qWaitFor([&] { return log.all().size() >= count; }, 5000);
+    return log.all();
+}
 
 const QString workout = QStringLiteral("A PedalWick workout is running");
 
@@ -199,27 +236,27 @@ TEST_F(InhibitorTest, ThePortalIsAskedFirstForIdleAndSuspend) {
     desktop->offerPortal();
     desktop->offerScreenSaver();
     DBusInhibitor inhibitor(client, client, 2000);
-    ASSERT_TRUE(inhibitor.begin(workout));
+    ASSERT_EQ(beginAndWait(inhibitor, workout), std::nullopt);
     EXPECT_EQ(inhibitor.holder(), DBusInhibitor::Service::Portal);
     inhibitor.end();
-    EXPECT_EQ(desktop->log.all(), (QStringList{QStringLiteral("Inhibit(,12,") + workout + u')', QStringLiteral("Close")}));
+    EXPECT_EQ(callsOnceThere(desktop->log, 2), (QStringList{QStringLiteral("Inhibit(,12,") + workout + u')', QStringLiteral("Close")}));
 }
 
 TEST_F(InhibitorTest, TheScreenSaverAnswersWithoutAPortal) {
     desktop->offerScreenSaver();
     desktop->offerLogind();
     DBusInhibitor inhibitor(client, client, 2000);
-    ASSERT_TRUE(inhibitor.begin(workout));
+    ASSERT_EQ(beginAndWait(inhibitor, workout), std::nullopt);
     EXPECT_EQ(inhibitor.holder(), DBusInhibitor::Service::ScreenSaver);
     inhibitor.end();
-    EXPECT_EQ(desktop->log.all(),
+    EXPECT_EQ(callsOnceThere(desktop->log, 2),
               (QStringList{QStringLiteral("Inhibit(Pedalwick,") + workout + u')', QStringLiteral("UnInhibit(4242)")}));
 }
 
 TEST_F(InhibitorTest, LogindHoldsTheInhibitionAsADescriptorUntilEnd) {
     desktop->offerLogind();
     DBusInhibitor inhibitor(client, client, 2000);
-    ASSERT_TRUE(inhibitor.begin(workout));
+    ASSERT_EQ(beginAndWait(inhibitor, workout), std::nullopt);
     EXPECT_EQ(inhibitor.holder(), DBusInhibitor::Service::Logind);
     EXPECT_EQ(desktop->log.all(), (QStringList{QStringLiteral("Inhibit(idle:sleep,Pedalwick,") + workout + QStringLiteral(",block)")}));
     const auto readerGone = [&] {
@@ -237,21 +274,96 @@ TEST_F(InhibitorTest, NobodyAnsweringLeavesNothingHeldAndWarns) {
     KeepAwake keepAwake(inhibitor);
     testing_support::LogCapture logs(logging::LogLevel::Info);
     keepAwake.setInFront(true);
+    (void)QTest::qWaitFor([&] { return logs.records().size() >= 2; }, 10000);
     EXPECT_FALSE(keepAwake.held());
-    ASSERT_EQ(logs.records().size(), 1u);
-    EXPECT_EQ(logs.records()[0].level, logging::LogLevel::Warn);
-    EXPECT_EQ(logs.records()[0].target, "app");
+    EXPECT_EQ(logs.messages(), (std::vector<std::string>{"Keeping the display awake",
+                                                          "Cannot keep the display awake: no inhibitor service answered"}));
+    EXPECT_EQ(logs.records().back().level, logging::LogLevel::Warn);
 }
 
-// The keep-awake rules, against an inhibitor that only records.
+// A desktop service that takes the call and never answers costs its time-out, not the window: the event loop
+// keeps turning while the request waits, and the next service holds the inhibition.
+TEST_F(InhibitorTest, AServiceThatNeverAnswersDoesNotFreezeTheWindow) {
+    desktop->offerStalledPortal();
+    desktop->offerScreenSaver();
+    DBusInhibitor inhibitor(client, client, 300);
+    KeepAwake keepAwake(inhibitor);
+    int turns = 0;
+    QTimer loop;
+    QObject::connect(&loop, &QTimer::timeout, [&] { ++turns; });
+    loop.start(10);
+    keepAwake.setInFront(true);
+    EXPECT_FALSE(keepAwake.held()) << "asked, not yet answered";
+    EXPECT_EQ(turns, 0);
+    (void)QTest::qWaitFor([&] { return keepAwake.held(); }, 10000);
+    EXPECT_TRUE(keepAwake.held());
+    EXPECT_EQ(inhibitor.holder(), DBusInhibitor::Service::ScreenSaver);
+    EXPECT_GT(turns, 1) << "the event loop turned while the portal kept silent";
+    EXPECT_EQ(desktop->log.all(), (QStringList{QStringLiteral("Inhibit (no answer)"),
+                                              QStringLiteral("Inhibit(Pedalwick,PedalWick is in front)")}));
+}
+
+// The keep-awake rules, against an inhibitor that only records; it grants at once unless told to wait.
 struct RecordingInhibitor : Inhibitor {
     QStringList calls;
-    bool begin(const QString& reason) override {
+    bool deferred = false;
+    Answer waiting;
+    void begin(const QString& reason, Answer answered) override {
         calls << QStringLiteral("begin ") + reason;
-        return true;
+        if (deferred) waiting = std::move(answered);
+        else answered(std::nullopt);
     }
     void end() override { calls << QStringLiteral("end"); }
+    void answer(std::optional<QString> failure) { std::exchange(waiting, nullptr)(std::move(failure)); }
 };
+
+TEST(KeepAwakeTest, AnEndBeforeTheAnswerReleasesAsSoonAsTheAnswerComes) {
+    RecordingInhibitor inhibitor;
+    inhibitor.deferred = true;
+    KeepAwake keepAwake(inhibitor);
+    testing_support::LogCapture logs(logging::LogLevel::Info);
+    keepAwake.setInFront(true);
+    keepAwake.setInFront(false);
+    keepAwake.setInFront(false);
+    EXPECT_EQ(inhibitor.calls, QStringList{QStringLiteral("begin PedalWick is in front")}) << "one request on its way";
+    inhibitor.answer(std::nullopt);
+    EXPECT_FALSE(keepAwake.held());
+    EXPECT_EQ(inhibitor.calls, (QStringList{QStringLiteral("begin PedalWick is in front"), QStringLiteral("end")}));
+    EXPECT_EQ(logs.messages(), (std::vector<std::string>{"Keeping the display awake", "Display may sleep again"}));
+
+    keepAwake.setWorkoutRunning(true);
+    keepAwake.setWorkoutRunning(false);
+    keepAwake.setInFront(true);  // wanted again before the answer: it is kept
+    inhibitor.answer(std::nullopt);
+    EXPECT_TRUE(keepAwake.held());
+    EXPECT_EQ(inhibitor.calls.size(), 3);
+}
+
+TEST(KeepAwakeTest, ARefusalIsWarnedOncePerCauseAndLaterRequestsAreQuiet) {
+    RecordingInhibitor inhibitor;
+    inhibitor.deferred = true;
+    KeepAwake keepAwake(inhibitor);
+    testing_support::LogCapture logs(logging::LogLevel::Info);
+    const auto focus = [&](const char* failure) {
+        keepAwake.setInFront(true);
+        if (failure) inhibitor.answer(QString::fromLatin1(failure));
+        else inhibitor.answer(std::nullopt);
+        if (failure) keepAwake.setInFront(false);
+    };
+    focus("no inhibitor service answered");
+    focus("no inhibitor service answered");
+    focus("no inhibitor service answered");
+    focus("no inhibitor service answered (org.freedesktop.DBus.Error.NoReply)");
+    focus(nullptr);
+    EXPECT_TRUE(keepAwake.held());
+    EXPECT_EQ(inhibitor.calls.size(), 5) << "asked again at each change";
+    EXPECT_EQ(logs.messages(),
+              (std::vector<std::string>{"Keeping the display awake",
+                                        "Cannot keep the display awake: no inhibitor service answered",
+                                        "Cannot keep the display awake: no inhibitor service answered "
+                                        "(org.freedesktop.DBus.Error.NoReply)",
+                                        "Keeping the display awake"}));
+}
 
 TEST(KeepAwakeTest, HoldsWhileInFrontOrInAWorkoutWithTheFirstReason) {
     RecordingInhibitor inhibitor;

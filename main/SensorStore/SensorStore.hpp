@@ -354,7 +354,9 @@ private:
     ScheduledTask quitTeardown_;
     bool quitting_ = false;  // the quit's Stop was the last write to the trainer
 
-    std::vector<ScheduledTask> retries_;
+    // Reconnection attempts waiting for their time; each leaves the list when it has run.
+    std::map<std::uint64_t, ScheduledTask> retries_;
+    std::uint64_t nextRetry_ = 0;
     ScheduledTask readoutTimer_;
     // Posted tasks check this before touching the store.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -174,9 +174,11 @@ void SensorStore::connectFailed(const BlePeripheral& peripheral, const std::opti
     }
     equipment_->connect_failed(id.toStdString());
     if (const std::optional<double> delay = links_->connect_failed(id.toStdString(), now())) {
-        retries_.push_back(scheduler_.after(*delay, [this, id] {
+        const std::uint64_t retry = nextRetry_++;
+        retries_[retry] = scheduler_.after(*delay, [this, id, retry] {
+            retries_.erase(retry);
             if (links_->is_waiting(id.toStdString())) central_.connectPeripheral(id);
-        }));
+        });
         return;
     }
     clearPeripheralConnection(id, QStringLiteral("Connection failed: %1").arg(radioText(describe(error))), false);

@@ -1,5 +1,7 @@
 #include "Window/ContentView.hpp"
 
+#include <QPointer>
+
 #include "Chrome/PanelCanvas.hpp"
 #include "Chrome/ToolbarPlace.hpp"
 #include "Extras/ExtrasStore.hpp"
@@ -138,12 +140,14 @@ void ContentView::sendFeedback() {
 
 void ContentView::workoutFinished() {
     setTransparent(false);
-    deps_.scheduler.post([this] { setShowPush(true); });
+    deps_.scheduler.post([self = QPointer<ContentView>(this)] {
+        if (self) self->setShowPush(true);
+    });
 }
 
 void ContentView::openPushWhenPending() {
     setTransparent(false);
-    deps_.scheduler.post([this] {
-        if (deps_.workout.pendingWorkoutId()) setShowPush(true);
+    deps_.scheduler.post([self = QPointer<ContentView>(this)] {
+        if (self && self->deps_.workout.pendingWorkoutId()) self->setShowPush(true);
     });
 }

@@ -1,8 +1,12 @@
 #include "App/Application.hpp"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QQmlContext>
 #include <QUrl>
 
@@ -25,6 +29,7 @@
 #include "Window/QmlModule.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowServices.hpp"
+#include "Workout/WorkoutJournal.hpp"
 
 int runApplication(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -48,13 +53,18 @@ int runApplication(int argc, char* argv[]) {
     });
 
     // Every quit goes through the coordinator: the window's close button and Ctrl+Q ask first when a workout
-    // would be lost, SIGTERM and SIGINT never ask; links are released before the process ends.
+    // would be lost; SIGTERM, SIGINT, SIGHUP (the session manager's hang-up) and the session manager's request
+    // to save never ask: they stop a running workout, which keeps it on disk; links are released before the
+    // process ends.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // exit, not quit: quit would first offer every window a close, which the main window answers with a quit
     // request of its own.
     QuitCoordinator quit([] {}, [] { QCoreApplication::exit(0); });
-    UnixSignalWatcher quitSignals({SIGTERM, SIGINT});
+    UnixSignalWatcher quitSignals({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&quitSignals, &UnixSignalWatcher::signalReceived, &quit, &QuitCoordinator::terminationSignal);
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &quit, [&quit](QSessionManager&) { quit.sessionEnding(); });
+#endif
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
         KeepAwake::shared().setInFront(state == Qt::ApplicationActive);
     });
@@ -63,7 +73,11 @@ int runApplication(int argc, char* argv[]) {
                                                 &QtBleCentral::adapterPresent);
     appInfo("app", radioChoice.reason);
     const std::unique_ptr<BleCentral> radio = makeRadio(radioChoice, mainScheduler(), systemClock());
-    SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler());
+    // Made before the store, so that every write of the journal is on disk before the process ends.
+    WorkoutJournal journal(QDir(AppPaths::config()).filePath(WorkoutJournal::folderName));
+    WorkoutServices workoutServices = WorkoutServices::shared();
+    workoutServices.journal = &journal;
+    SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler(), workoutServices);
 
     UsageWindowServices services(usage);
     ContentView view({mainScheduler(), Settings::standard(), log, quit, services, sensors, &sensors, nullptr, &sensors});
@@ -84,7 +98,13 @@ int runApplication(int argc, char* argv[]) {
         return 1;
     }
 
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&usage] { usage.quitting(); });
+    // A pending push kept on disk is restored at the next launch: it is not lost.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [&usage, &journal, &sensors] { usage.quitting(journal.holds(sensors.pendingPush())); });
+
+    // With simulated devices, a workout can start without a click ("Biking", "Running" or "MockSwim"): how the
+    // tests ride the real application.
+    if (sensors.simulatedRadio()) sensors.startWorkoutNamed(qEnvironmentVariable("PEDALWICK_START_WORKOUT"));
 
     appInfo("app", QStringLiteral("started"));
     const int code = QGuiApplication::exec();

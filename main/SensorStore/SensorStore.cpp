@@ -12,6 +12,7 @@
 #include "Support/Settings.hpp"
 #include "Workout/ErgControl.hpp"
 #include "Workout/PendingPush.hpp"
+#include "Workout/WorkoutJournal.hpp"
 #include "distance/distance_tracker.hpp"
 #include "equipment/device_report.hpp"
 #include "equipment/equipment_log.hpp"
@@ -97,6 +98,10 @@ SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& c
     ergShown_ = {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()};
     connect(erg_.get(), &ErgControl::changed, this, &SensorStore::ergChanged);
     connect(pending_.get(), &PendingPush::pendingChanged, this, &SensorStore::pendingPushChanged);
+    pending_->onReleased([this](const std::shared_ptr<recording::WorkoutRecording>& released) {
+        if (services_.journal) services_.journal->remove(released);
+    });
+    restoreFromJournal();
     connect(pending_.get(), &PendingPush::statusChanged, this, &SensorStore::pushStatusChanged);
 
     readoutTimer_ = scheduler_.every(kReadoutSeconds, [this] { post([this] { refreshReadouts(); }); });

@@ -148,6 +148,8 @@ public:
     std::optional<QString> pendingWorkoutId() const override;
     Q_INVOKABLE void pushPendingWorkout();
     Q_INVOKABLE void discardPendingPush();
+    // "Quit Without Pushing": the running workout and the pending push are let go, their journals with them.
+    void discardWorkout() override;
 
     // Quit (SensorStoreQuit.cpp): stop ERG, wait, release every link.
     bool needsQuitTeardown() const override { return !connectedIDs_.isEmpty(); }
@@ -251,6 +253,8 @@ private:
 
     // The workout tick and plan following.
     void tickWorkout();
+    void writeJournal();
+    void restoreFromJournal();
     bool engineIsRunning(double at) const;
     void updateLandscapeTravel(double at);
     void updatePlan(double at);

@@ -7,6 +7,7 @@
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"
 #include "Workout/PendingPush.hpp"
+#include "Workout/WorkoutJournal.hpp"
 #include "decode/control_point.hpp"
 #include "distance/distance_tracker.hpp"
 #include "equipment/equipment_log.hpp"
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr double kTickSeconds = 0.5;
+// A crash or a power cut loses at most this much of a running workout.
+constexpr double kJournalSeconds = 5.0;
 constexpr double kTelemetryFreshSeconds = 3.0;
 
 QString modeWord(recording::WorkoutMode mode) {
@@ -64,6 +67,8 @@ void SensorStore::startWorkout(recording::WorkoutMode mode) {
     setSnapshotField(&SensorSnapshot::workoutStartedAt, std::optional<QDateTime>(wall));
     session_.lastTick = at;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    // A workout still running is replaced: its recording is not kept.
+    if (services_.journal) services_.journal->remove(session_.recording);
     session_.recording = recording::WorkoutRecording::create(mode, static_cast<double>(wall.toMSecsSinceEpoch()) / 1000.0,
                                                              wall.offsetFromUtc(), id.toStdString());
     session_.lastSampleSecond.reset();
@@ -72,6 +77,12 @@ void SensorStore::startWorkout(recording::WorkoutMode mode) {
     appInfo("workout", QStringLiteral("Started %1 (%2)").arg(modeWord(mode), id));
     pending_->clearForStart();
     session_.timer = scheduler_.every(kTickSeconds, [this] { post([this] { tickWorkout(); }); });
+    writeJournal();
+    session_.journalTimer = scheduler_.every(kJournalSeconds, [this] { post([this] { writeJournal(); }); });
+}
+
+void SensorStore::writeJournal() {
+    if (services_.journal) services_.journal->write(session_.recording);
 }
 
 void SensorStore::startWorkoutNamed(const QString& mode) {
@@ -165,11 +176,16 @@ void SensorStore::stopWorkout() {
     setSnapshotField(&SensorSnapshot::workoutStartedAt, std::optional<QDateTime>());
     session_.lastTick.reset();
     session_.timer.cancel();
+    session_.journalTimer.cancel();
     links_->workout_stopped();
 
     const std::shared_ptr<recording::WorkoutRecording> recording = std::exchange(session_.recording, nullptr);
     session_.lastSampleSecond.reset();
-    if (!recording || recording->is_empty() || recording->payload().elapsed_time < 1) return;
+    if (!recording || recording->is_empty() || recording->payload().elapsed_time < 1) {
+        if (services_.journal) services_.journal->remove(recording);
+        return;
+    }
+    if (services_.journal) services_.journal->write(recording);
     if (const std::optional<recording::FtpEstimate> estimate = recording->ftp_estimate()) {
         appInfo("workout", QStringLiteral("FTP test: %1 W from %2 W over %3 s")
                                .arg(estimate->ftp_watts)
@@ -193,3 +209,21 @@ std::optional<QString> SensorStore::pendingWorkoutId() const {
 void SensorStore::pushPendingWorkout() { pending_->push(); }
 
 void SensorStore::discardPendingPush() { pending_->discard(); }
+
+void SensorStore::discardWorkout() {
+    // The tick goes on until the quit's teardown ends it, recording nothing.
+    if (services_.journal) services_.journal->remove(session_.recording);
+    session_.recording.reset();
+    session_.journalTimer.cancel();
+    pending_->discard();
+}
+
+// At launch, a workout left on disk by a process that ended without asking is the pending push again.
+void SensorStore::restoreFromJournal() {
+    if (!services_.journal) return;
+    const std::shared_ptr<recording::WorkoutRecording> restored = services_.journal->restore();
+    if (!restored) return;
+    appInfo("workout", QStringLiteral("Restored an unpushed workout from %1")
+                           .arg(QString::fromStdString(restored->payload().start_date_local)));
+    pending_->setReady(restored);
+}

@@ -5,6 +5,8 @@
 
 #include "recording/workout_mode.hpp"
 
+class WorkoutJournal;
+
 struct WorkoutServices {
     std::function<void(bool running)> keepAwake;
     std::function<void()> workoutStarted;
@@ -12,6 +14,8 @@ struct WorkoutServices {
     std::function<void()> ergWritten;
     std::function<void()> gearingWritten;
     std::function<void()> chime;
+    // Where the running and the pending workout are kept on disk; none: they live in memory only.
+    WorkoutJournal* journal = nullptr;
 
     // KeepAwake::shared(), Usage::shared() and the shipped step chime, each reached only when first used.
     static WorkoutServices shared();

@@ -21,6 +21,7 @@ struct WorkoutSession {
     // The second (t) of the last recorded sample.
     std::optional<std::int64_t> lastSampleSecond;
     ScheduledTask timer;  // the 0.5 s tick
+    ScheduledTask journalTimer;  // the recording's journal written every 5 s
     std::shared_ptr<recording::WorkoutRecording> recording;
     // The running (or last) workout followed a plan at some point.
     bool followedPlan = false;

@@ -123,9 +123,9 @@ void Usage::send() {
     });
 }
 
-void Usage::quitting() {
+void Usage::quitting(bool pendingWorkoutKept) {
     if (!enabled()) return;
-    log_->workout_outcome(usage::UsageOutcome::Unpushed);
+    if (!pendingWorkoutKept) log_->workout_outcome(usage::UsageOutcome::Unpushed);
     save();
 }
 

@@ -59,7 +59,9 @@ public:
     void setEnabled(bool on);
     void start();
     void send();
-    void quitting();
+    // The application quits. A finished workout still waiting to be pushed counts as unpushed, unless it is
+    // kept for the next launch (`pendingWorkoutKept`).
+    void quitting(bool pendingWorkoutKept = false);
 
     void panelOpen(usage::UsagePanel panel, double seconds);
     void workoutStarted();

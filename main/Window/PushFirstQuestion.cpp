@@ -24,6 +24,7 @@ void PushFirstQuestion::choose(int button) {
         emit pushRequested();
     } else if (button == 1) {
         appInfo(prompt.logTarget, prompt.goOnLine);
+        if (prompt.beforeGoOn) prompt.beforeGoOn();
         goOn = true;
     }
     if (answer) answer(goOn);

@@ -31,6 +31,8 @@ public:
         QString goOnLine;
         // Runs before the push is requested when the user pushes first.
         std::function<void()> beforePush;
+        // Runs before the answer when the user goes on without pushing.
+        std::function<void()> beforeGoOn;
     };
     // `answer(true)` when the user goes on, `answer(false)` when they push first or cancel.
     using Answer = std::function<void(bool goOn)>;

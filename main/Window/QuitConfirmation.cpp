@@ -6,6 +6,11 @@ QuitConfirmation::QuitConfirmation(WorkoutQuitState& workout, const AccountQuitS
     : PushFirstQuestion({{}, {}, WindowTexts::unpushedFirstButton, WindowTexts::quitWithoutPushing}, parent),
       workout_(workout), account_(account) {}
 
+void QuitConfirmation::endWithoutAsking() {
+    withdraw();
+    if (workout_.workoutRunning()) workout_.stopWorkout();
+}
+
 QuitConfirmation::Question QuitConfirmation::questionNow() const {
     if (workout_.workoutRunning()) return Question::WorkoutRunning;
     return finishedWorkoutAtStake(workout_, account_) ? Question::WorkoutUnpushed : Question::None;
@@ -22,14 +27,16 @@ void QuitConfirmation::confirm(Answer answer) {
               WindowTexts::quitWithoutPushing},
              "app",
              WindowTexts::quitDuringWorkout,
-             [this] { workout_.stopWorkout(); }},
+             [this] { workout_.stopWorkout(); },
+             [this] { workout_.discardWorkout(); }},
             std::move(answer));
     } else {
         ask({{WindowTexts::unpushedMessage, WindowTexts::unpushedInformative, WindowTexts::unpushedFirstButton,
               WindowTexts::quitWithoutPushing},
              "app",
              WindowTexts::quitWithFinishedWorkout,
-             nullptr},
+             nullptr,
+             [this] { workout_.discardWorkout(); }},
             std::move(answer));
     }
 }

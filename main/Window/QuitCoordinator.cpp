@@ -36,8 +36,17 @@ void QuitCoordinator::requestQuit() {
 
 void QuitCoordinator::terminationSignal(int signalNumber) {
     appInfo("app", QStringLiteral("signal %1 received, quitting").arg(signalNumber));
+    endWithoutAsking();
+}
+
+void QuitCoordinator::sessionEnding() {
+    appInfo("app", QStringLiteral("The desktop session is ending, quitting"));
+    endWithoutAsking();
+}
+
+void QuitCoordinator::endWithoutAsking() {
     if (state_ == State::TearingDown || state_ == State::Terminated) return;
-    if (state_ == State::Asking && confirmation_) confirmation_->withdraw();
+    if (confirmation_) confirmation_->endWithoutAsking();
     proceed();
 }
 

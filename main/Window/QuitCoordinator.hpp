@@ -8,10 +8,10 @@
 #include "Window/QuitSeams.hpp"
 
 // The one road out of the application, for the window's close button, Ctrl+Q, the toolbar's Quit key and
-// SIGTERM/SIGINT:
+// SIGTERM/SIGINT/SIGHUP and the end of the desktop session:
 // 1. A request from the user goes through the main window's quit confirmation (once the window has appeared);
 //    a "no" keeps the application running. A termination signal never asks: a logout or shutdown cannot wait
-//    for an answer (an open question is withdrawn).
+//    for an answer (an open question is withdrawn, a running workout stopped and kept).
 // 2. When links are up, termination waits for the teardown (ERG stopped, links released) to complete.
 // 3. Then `willTerminate` (usage counting records the quit) and `terminate` run, once.
 class QuitCoordinator : public QObject {
@@ -32,8 +32,10 @@ public:
 
     // The user asks to quit.
     Q_INVOKABLE void requestQuit();
-    // SIGTERM or SIGINT: quit without asking.
+    // SIGTERM, SIGINT or SIGHUP: quit without asking; a running workout is stopped and kept.
     void terminationSignal(int signalNumber);
+    // The session manager asks to save before the desktop session ends: the same, as nobody can answer.
+    void sessionEnding();
 
     State state() const { return state_; }
 
@@ -41,6 +43,7 @@ signals:
     void stateChanged();
 
 private:
+    void endWithoutAsking();
     void proceed();
     void finish();
     void setState(State state);

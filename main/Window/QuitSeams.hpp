@@ -14,6 +14,8 @@ public:
     virtual std::optional<QString> pendingWorkoutId() const = 0;
     // Stops the running workout; one long enough becomes the pending push.
     virtual void stopWorkout() = 0;
+    // The user quits without pushing: the running workout and the pending push are let go for good.
+    virtual void discardWorkout() = 0;
 };
 
 class AccountQuitState {

@@ -1,5 +1,7 @@
 #include "Workout/PendingPush.hpp"
 
+#include <utility>
+
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 
@@ -55,7 +57,8 @@ void PendingPush::answered(const Recording& sent, WorkoutPushClient::Outcome out
 
 void PendingPush::setPending(Recording recording) {
     if (recording == pending_) return;
-    pending_ = std::move(recording);
+    const Recording released = std::exchange(pending_, std::move(recording));
+    if (released && released_) released_(released);
     emit pendingChanged();
 }
 

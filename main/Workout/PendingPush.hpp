@@ -36,6 +36,8 @@ public:
     void clearForStart();
     void discard();
     void push();
+    // `released` runs with each recording that stops being the pending push (pushed, discarded, replaced).
+    void onReleased(std::function<void(const Recording&)> released) { released_ = std::move(released); }
 
 signals:
     void pendingChanged();
@@ -49,6 +51,7 @@ private:
     LoadConfig load_;
     MakeClient make_;
     Recording pending_;
+    std::function<void(const Recording&)> released_;
     const recording::WorkoutRecording* inFlight_ = nullptr;  // the recording whose push is on its way
     QString status_;
 };

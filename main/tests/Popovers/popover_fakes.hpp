@@ -51,4 +51,5 @@ public:
     // WorkoutQuitState
     bool workoutRunning() const override { return workoutActive(); }
     std::optional<QString> pendingWorkoutId() const override { return pending; }
+    void discardWorkout() override { pending.reset(); }
 };

@@ -12,6 +12,7 @@
 #include "Simulation/SimulatedCentral.hpp"
 #include "SensorStore/DeviceFilter.hpp"
 #include "Support/Settings.hpp"
+#include "Workout/WorkoutJournal.hpp"
 #include "support/log_capture.hpp"
 #include "support/qt_printers.hpp"
 
@@ -41,6 +42,7 @@ protected:
         s.ergWritten = [this] { ++ergWrites; };
         s.gearingWritten = [this] { ++gearingWrites; };
         s.chime = [this] { ++chimes; };
+        s.journal = journal.get();
         return s;
     }
     // Lets virtual time pass, running every task that falls due.
@@ -87,6 +89,8 @@ protected:
     std::unique_ptr<Settings> settings;
     std::unique_ptr<SimulatedCentral> central;
     std::unique_ptr<SensorStore> store;
+    // None unless a test keeps its workouts on disk.
+    std::unique_ptr<WorkoutJournal> journal;
     bool keptAwake = false;
     QStringList usage;
     int ergWrites = 0;

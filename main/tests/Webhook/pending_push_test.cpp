@@ -69,13 +69,17 @@ TEST_F(PendingPushTest, ALongRideSendsTheThinnedPayloadAndIsForgottenOnSuccess) 
     EXPECT_EQ(workoutIdOf(peer.requests()[0]), "long");
 }
 
+// The recording is released (its journal removed) only when the push succeeds.
 TEST_F(PendingPushTest, ARefusalKeepsTheWorkoutAndPushingAgainRetriesIt) {
+    QStringList released;
+    pending.onReleased([&](const PendingPush::Recording& r) { released << QString::fromStdString(r->workout_id()); });
     peer.script({{500, R"({"message":"disk full"})", {}}, {200, {}, {}}});
     pending.setReady(ride(30, "retry"));
     pending.push();
     ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
     EXPECT_EQ(pending.status(), QStringLiteral("Webhook refused it (500): disk full"));
     EXPECT_TRUE(pending.pending());
+    EXPECT_TRUE(released.isEmpty());
     std::vector<std::string> errors;
     for (const auto& r : capture.records()) {
         if (r.level == logging::LogLevel::Error) errors.push_back(r.target + ": " + r.message);
@@ -86,6 +90,7 @@ TEST_F(PendingPushTest, ARefusalKeepsTheWorkoutAndPushingAgainRetriesIt) {
     pending.push();
     ASSERT_TRUE(spinUntil([&] { return !pending.sending(); }));
     EXPECT_EQ(pending.status(), QStringLiteral("Sent to 127.0.0.1"));
+    EXPECT_EQ(released, QStringList{QStringLiteral("retry")});
     ASSERT_EQ(peer.requests().size(), 2);
     EXPECT_EQ(workoutIdOf(peer.requests()[0]), "retry");
     EXPECT_EQ(workoutIdOf(peer.requests()[1]), "retry");

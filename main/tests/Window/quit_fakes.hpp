@@ -22,6 +22,11 @@ struct FakeWorkout : WorkoutQuitState {
         running = false;
         pending = pendingAfterStop;
     }
+    void discardWorkout() override {
+        ++discards;
+        pending.reset();
+    }
+    int discards = 0;
 };
 
 struct FakeAccount : AccountStatus {

@@ -123,7 +123,8 @@ TEST_F(QuitRoad, QuitWithoutPushingLogsThenWaitsForTheTeardown) {
     quit.requestQuit();
     confirmation.choose(1);
     EXPECT_EQ(appLines(), (std::vector<std::string>{"Quit during a workout without pushing it"}));
-    EXPECT_EQ(workout.stops, 0);  // the workout is left as it is; quitting discards it
+    EXPECT_EQ(workout.stops, 0) << "not stopped into a pending push";
+    EXPECT_EQ(workout.discards, 1) << "let go, so nothing of it is kept for the next launch";
     EXPECT_EQ(teardown.begun, 1);
     EXPECT_EQ(quit.state(), State::TearingDown);
     EXPECT_TRUE(events.empty());
@@ -141,6 +142,8 @@ TEST_F(QuitRoad, QuitWithAFinishedWorkoutLogsItsOwnLine) {
     quit.requestQuit();
     confirmation.choose(1);
     EXPECT_EQ(appLines(), (std::vector<std::string>{"Quit without pushing the finished workout"}));
+    EXPECT_EQ(workout.discards, 1);
+    EXPECT_FALSE(workout.pending);
     EXPECT_EQ(events, (std::vector<std::string>{"will terminate", "terminate"}));
 }
 
@@ -149,6 +152,7 @@ TEST_F(QuitRoad, StopAndPushStopsTheWorkoutAndStaysOpen) {
     quit.requestQuit();
     confirmation.choose(0);
     EXPECT_EQ(workout.stops, 1);
+    EXPECT_EQ(workout.discards, 0);
     EXPECT_EQ(push.count(), 1);
     EXPECT_EQ(quit.state(), State::Running);
     EXPECT_EQ(teardown.begun, 0);
@@ -166,9 +170,14 @@ TEST_F(QuitRoad, PushOnAFinishedWorkoutDoesNotStopAnything) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(QuitRoad, TerminationSignalNeverAsksButStillReleasesTheLinks) {
+// Nobody can answer a signal or the end of the desktop session: the running workout is stopped, which keeps it
+// as the pending push (on disk), and the links are released.
+TEST_F(QuitRoad, TerminationSignalNeverAsksStopsTheWorkoutAndStillReleasesTheLinks) {
     quit.terminationSignal(15);
     EXPECT_FALSE(confirmation.asking());
+    EXPECT_EQ(workout.stops, 1);
+    EXPECT_EQ(workout.discards, 0);
+    EXPECT_EQ(workout.pending, QStringLiteral("w-stopped"));
     EXPECT_EQ(teardown.begun, 1);
     EXPECT_TRUE(events.empty());
     quit.terminationSignal(15);  // repeated signals do not start a second teardown
@@ -178,13 +187,15 @@ TEST_F(QuitRoad, TerminationSignalNeverAsksButStillReleasesTheLinks) {
     EXPECT_EQ(appLines().front(), "signal 15 received, quitting");
 }
 
-TEST_F(QuitRoad, TerminationSignalWithdrawsAnOpenQuestion) {
+TEST_F(QuitRoad, TheEndOfTheSessionWithdrawsAnOpenQuestion) {
     teardown.links = false;
     quit.requestQuit();
     ASSERT_TRUE(confirmation.asking());
-    quit.terminationSignal(15);
+    quit.sessionEnding();
     EXPECT_FALSE(confirmation.asking());
+    EXPECT_EQ(workout.stops, 1);
     EXPECT_EQ(events, (std::vector<std::string>{"will terminate", "terminate"}));
+    EXPECT_EQ(appLines().back(), "The desktop session is ending, quitting");
     confirmation.choose(2);  // a late click on the withdrawn alert changes nothing
     EXPECT_EQ(quit.state(), State::Terminated);
     EXPECT_EQ(events.size(), 2u);

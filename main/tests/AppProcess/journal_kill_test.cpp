@@ -1,0 +1,149 @@
+// The real application riding on simulated devices, ended without a word (SIGKILL) or by a signal (SIGTERM),
+// then started again: the workout is the pending push, as far as the journal had it. Each run has folders of its
+// own (configuration, logs, runtime), so it never meets another test's application.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+
+#include "SensorStore/SensorStore.hpp"
+#include "Simulation/SimCatalog.hpp"
+#include "Support/Settings.hpp"
+#include "recording/workout_journal.hpp"
+#include "recording/workout_recording.hpp"
+
+namespace {
+
+using Recording = std::shared_ptr<recording::WorkoutRecording>;
+
+constexpr int kLaunchMs = 30'000;
+
+class JournalKillTest : public testing::Test {
+protected:
+    JournalKillTest() {
+        for (const char* sub : {"config", "state", "runtime"}) QDir(dir.path()).mkpath(QLatin1String(sub));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The simulated power meter is remembered, so each launch connects it by itself.
+        Settings settings(path("config/pedalwick.conf"));
+        settings.set(SensorStore::rememberedDevicesKey, QStringList{simcatalog::powerMeter()});
+    }
+    ~JournalKillTest() override {
+        if (app && app->state() != QProcess::NotRunning) {
+            app->kill();
+            app->waitForFinished(5000);
+        }
+    }
+
+    QString path(const QString& relative) const { return QDir(dir.path()).filePath(relative); }
+    QString journalFolder() const { return path(QStringLiteral("config/pedalwick/journal")); }
+
+    // Starts the application; with `ride`, a ride begins at once.
+    void start(bool ride) {
+        app = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("PEDALWICK_SIMULATE"), QStringLiteral("1"));
+        if (ride) env.insert(QStringLiteral("PEDALWICK_START_WORKOUT"), QStringLiteral("Biking"));
+        else env.remove(QStringLiteral("PEDALWICK_START_WORKOUT"));
+        app->setProcessEnvironment(env);
+        app->setProcessChannelMode(QProcess::ForwardedChannels);
+        app->start(QStringLiteral(PEDALWICK_BINARY), {});
+        ASSERT_TRUE(app->waitForStarted(kLaunchMs));
+    }
+    void signal(int number) { ::kill(static_cast<pid_t>(app->processId()), number); }
+    void waitForExit() {
+        ASSERT_TRUE(app->waitForFinished(kLaunchMs));
+    }
+
+    // The recording the one journal holds, or none.
+    Recording journaled() const {
+        const QStringList names = QDir(journalFolder()).entryList({QStringLiteral("*.journal")}, QDir::Files);
+        if (names.size() != 1) return nullptr;
+        QFile file(QDir(journalFolder()).filePath(names.front()));
+        if (!file.open(QIODevice::ReadOnly)) return nullptr;
+        const QByteArray text = file.readAll();
+        auto read = recording::read_journal(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+        return read ? read->recording : nullptr;
+    }
+    static std::size_t samples(const Recording& r) { return r ? r->payload_with_limit(100000).samples.size() : 0; }
+    // Waits until the journal holds at least `count` samples.
+    Recording waitForJournal(std::size_t count) {
+        Recording found;
+        (void)QTest::qWaitFor([&] { return samples(found = journaled()) >= count; }, kLaunchMs);
+        EXPECT_GE(samples(found), count) << "the journal never held " << count << " samples";
+        return found;
+    }
+    // The text of the newest session log.
+    QString sessionLog() const {
+        const QDir logs(path(QStringLiteral("state/pedalwick/logs")));
+        const QStringList names = logs.entryList({QStringLiteral("session-*.log")}, QDir::Files, QDir::Name);
+        if (names.isEmpty()) return {};
+        QFile file(logs.filePath(names.last()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Waits until the newest session log has a line matching `pattern`; answers the match.
+    QRegularExpressionMatch waitForLogLine(const QString& pattern) {
+        const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+        QRegularExpressionMatch match;
+        (void)QTest::qWaitFor([&] { return (match = line.match(sessionLog())).hasMatch(); }, kLaunchMs);
+        EXPECT_TRUE(match.hasMatch()) << "no line " << pattern.toStdString() << " in:\n" << sessionLog().toStdString();
+        return match;
+    }
+    // A second launch finds the journaled workout as the pending push and keeps it.
+    void expectRestoredAtTheNextLaunch(const Recording& kept) {
+        start(false);
+        waitForLogLine(QStringLiteral("INFO  \\[workout\\] Restored an unpushed workout from %1$")
+                           .arg(QString::fromStdString(kept->payload().start_date_local)));
+        waitForLogLine(QStringLiteral("INFO  \\[push\\] Ready to push$"));
+        signal(SIGTERM);
+        waitForExit();
+        EXPECT_EQ(app->exitCode(), 0);
+        const Recording still = journaled();
+        ASSERT_TRUE(still) << "the pending push is kept on disk";
+        EXPECT_EQ(still->workout_id(), kept->workout_id());
+        EXPECT_EQ(samples(still), samples(kept));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QProcess> app;
+};
+
+}  // namespace
+
+TEST_F(JournalKillTest, AKilledRideIsThePendingPushAtTheNextLaunchUpToItsLastJournalWrite) {
+    start(true);
+    waitForJournal(6);
+    signal(SIGKILL);
+    waitForExit();
+    const Recording atKill = journaled();
+    ASSERT_TRUE(atKill);
+    EXPECT_GE(samples(atKill), 6u);
+    expectRestoredAtTheNextLaunch(atKill);
+}
+
+TEST_F(JournalKillTest, SigtermStopsTheRideWithoutAskingAndLosesNothing) {
+    start(true);
+    waitForJournal(6);
+    signal(SIGTERM);
+    waitForExit();
+    EXPECT_EQ(app->exitCode(), 0);
+    const QRegularExpressionMatch stopped =
+        waitForLogLine(QStringLiteral("INFO  \\[workout\\] Stopped: (\\d\\d):(\\d\\d) elapsed"));
+    const Recording atStop = journaled();
+    ASSERT_TRUE(atStop);
+    const qint64 elapsed = stopped.captured(1).toLongLong() * 60 + stopped.captured(2).toLongLong();
+    const auto all = atStop->payload_with_limit(100000).samples;
+    ASSERT_FALSE(all.empty());
+    EXPECT_GE(all.back().t, elapsed) << "every second up to the stop is on disk";
+    EXPECT_LE(all.back().t, elapsed + 1);
+    EXPECT_TRUE(sessionLog().contains(QStringLiteral("[app] signal 15 received, quitting")));
+    expectRestoredAtTheNextLaunch(atStop);
+}

@@ -109,6 +109,18 @@ TEST_F(JournalTest, QuitWithoutPushingDuringAWorkoutLeavesNoJournal) {
     EXPECT_FALSE(store->pendingPush());
 }
 
+TEST_F(JournalTest, AWorkoutReplacedByANewStartTakesItsJournalAlong) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    ride(6);
+    const auto replaced = onDisk();
+    ASSERT_TRUE(replaced);
+    store->startWorkout(recording::WorkoutMode::Running);
+    const auto run = onDisk();  // the only journal left
+    ASSERT_TRUE(run);
+    EXPECT_NE(run->workout_id(), replaced->workout_id());
+    EXPECT_EQ(run->mode(), recording::WorkoutMode::Running);
+}
+
 TEST_F(JournalTest, AWorkoutThatWouldNotBecomeAPendingPushLeavesNoJournal) {
     store->startWorkout(recording::WorkoutMode::Biking);
     journal->waitUntilWritten();

@@ -217,6 +217,15 @@ TEST_F(UsageTest, QuittingCountsAWaitingWorkoutAsUnpushedAndSaves) {
     EXPECT_EQ(workouts[0].toObject().value(QStringLiteral("minutes")).toInt(), 2);
 }
 
+// A waiting workout kept on disk is the pending push again at the next launch: it is not lost.
+TEST_F(UsageTest, QuittingDoesNotCountAWaitingWorkoutKeptForTheNextLaunch) {
+    usage->setEnabled(true);
+    usage->workoutStarted();
+    usage->workoutEnded(recording::WorkoutMode::Biking, false, true, 90);
+    usage->quitting(true);
+    EXPECT_TRUE(pendingFile().value(QStringLiteral("workouts")).toArray().isEmpty());
+}
+
 TEST_F(UsageTest, WithoutInstallIdOrUploaderNothingIsSent) {
     usage->setEnabled(true);
     usage->start();

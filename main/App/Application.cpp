@@ -4,11 +4,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QUrl>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
-#include <QQmlContext>
-#include <QUrl>
 
 #include "App/AppPaths.hpp"
 #include "App/KeepAwake.hpp"

@@ -101,8 +101,8 @@ SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& c
     pending_->onReleased([this](const std::shared_ptr<recording::WorkoutRecording>& released) {
         if (services_.journal) services_.journal->remove(released);
     });
-    restoreFromJournal();
     connect(pending_.get(), &PendingPush::statusChanged, this, &SensorStore::pushStatusChanged);
+    restoreFromJournal();
 
     readoutTimer_ = scheduler_.every(kReadoutSeconds, [this] { post([this] { refreshReadouts(); }); });
     installGearKeys();

@@ -22,12 +22,12 @@ QString gearUnit() { return QStringLiteral("of ") + QString::number(gearing::vir
 
 QString rowLength(const plan::PlanStep& step) {
     if (step.until_meters) {
-        return QStringLiteral("to ") + plan_text::formatMiles(*step.until_meters / plan_text::metersPerMile) +
+        return QStringLiteral("to ") + text(plan_text::formatMiles(*step.until_meters / plan_text::metersPerMile)) +
                QStringLiteral(" mi");
     }
     if (step.distance_meters) {
-        if (step.in_meters) return plan_text::formatMeters(*step.distance_meters) + QStringLiteral(" m");
-        return plan_text::formatMiles(*step.distance_meters / plan_text::metersPerMile) + QStringLiteral(" mi");
+        if (step.in_meters) return text(plan_text::formatMeters(*step.distance_meters)) + QStringLiteral(" m");
+        return text(plan_text::formatMiles(*step.distance_meters / plan_text::metersPerMile)) + QStringLiteral(" mi");
     }
     return elapsedString(step.duration);
 }

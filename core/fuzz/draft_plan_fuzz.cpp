@@ -1,12 +1,15 @@
 // Reads arbitrary bytes as a plan file that the workout creator opens as a draft. A draft that reads must
 // survive every edit of the sport and the miles toggle, and write back, for either sport, either as plan JSON
-// that the creator reads again or as a refusal that names a step.
+// that the creator reads again or as a refusal that names a step; the profile of what the core accepts keeps
+// its labels bounded.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "WorkoutCreator/DraftPlan.hpp"
+#include "WorkoutCreator/PlanProfile.hpp"
+#include "plan/workout_plan.hpp"
 
 namespace {
 
@@ -22,6 +25,10 @@ void writesBack(const DraftPlan& draft) {
     }
     require(text.value().ends_with("}\n"));
     require(DraftPlan::from(text.value()).has_value());
+    const auto checked = plan::WorkoutPlan::parse(text.value(), std::nullopt);
+    if (!checked.ok()) return;
+    const auto layout = PlanProfile{checked.value()->steps(), checked.value()->sport()}.layout(600, 190);
+    require(layout.timeLabels.size() <= 50);
 }
 
 }  // namespace

@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""A stand-in for the services Pedalwick talks to over HTTP, for tests: the account API, the identity
+provider (OAuth 2.0 authorize, token and revoke with PKCE) and a webhook. Python standard library only.
+
+It binds 127.0.0.1 on a port the system chooses and prints one JSON line on standard output,
+{"port": N}, once it accepts connections. It ends when its standard input closes (the test that started it
+ends or closes the pipe), on SIGTERM, or on POST /_peer/stop.
+
+Control interface (JSON bodies; never recorded as requests):
+
+  POST /_peer/script    {"method": "GET", "path": "/api/me", "status": 500, "json": {...} | "body": "text",
+                         "headers": {"Name": "value"}, "delay": 0.5, "drop": false, "times": 1}
+                        Queues a scripted answer. The next request whose method and path (without query)
+                        match takes the first matching entry, `times` times (default 1). `delay` waits that many
+                        seconds before answering; `drop` closes the connection without an answer (Qt sends a
+                        request once more when its connection closes before any answer: drop it twice to see
+                        the failure). An entry without "method" matches every method.
+  GET  /_peer/requests  The recorded requests in arrival order: {"method", "path", "query", "headers" (names
+                        in lower case), "body" (text)}.
+  GET  /_peer/tokens    Every code and token issued so far (access, refresh and id tokens, codes).
+  POST /_peer/grant     {"email": "..."} -> {"refresh_token": ...}: a refresh token as a finished sign-in
+                        would have left it.
+  POST /_peer/expire    Every access token issued so far stops being accepted (the next API call gets 401).
+  POST /_peer/config    Changes the behaviour; keys (defaults): "client_id" ("pedalwick-test-client"),
+                        "expires_in" (3600), "rotate_refresh" (true: every refresh answer carries a new refresh
+                        token and the old one stops working), "email" ("rider@example.com"; the id token's
+                        claim, null for none), "user" (the "user" object of GET /api/me).
+  GET  /_peer/state     {"deleted": bool, "revoked": [tokens]}.
+  POST /_peer/reset     Forgets scripts, records, tokens and configuration changes.
+  POST /_peer/stop      Ends the server.
+
+Default answers (when no script entry matches):
+
+  GET  /oauth2/authorize  302 to redirect_uri with "code" and "state"; the code remembers the PKCE challenge
+                          (S256 only), the client id and the redirect URI.
+  POST /oauth2/token      form grant_type=authorization_code (code, redirect_uri, client_id, code_verifier:
+                          SHA-256 of the verifier must match the challenge) or grant_type=refresh_token
+                          (refresh_token, client_id); 200 with access_token, refresh_token, id_token,
+                          expires_in, token_type; 400 {"error": ...} otherwise.
+  POST /oauth2/revoke     form token, client_id; 200; the token stops working.
+  GET  /api/me            200 {"user": ...} with a valid bearer access token, else 401 {"message": ...}.
+  DELETE /api/me          200 {} with a valid bearer token (the account is marked deleted), else 401.
+  other /api/...          200 {} with a valid bearer token, else 401.
+  POST /hook              200 {} (the webhook).
+  anything else           404 {"message": "Not found"}.
+"""
+import base64
+import hashlib
+import json
+import secrets
+import signal
+import socket
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+DEFAULT_CONFIG = {
+    "client_id": "pedalwick-test-client",
+    "expires_in": 3600,
+    "rotate_refresh": True,
+    "email": "rider@example.com",
+    "user": {"id": "user-1", "strava": {"connected": False}, "webhook": {"configured": False}},
+}
+
+
+def b64url(data: bytes) -> str:
+    return base64.urlsafe_b64encode(data).rstrip(b"=").decode("ascii")
+
+
+class PeerState:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.reset()
+
+    def reset(self):
+        self.config = json.loads(json.dumps(DEFAULT_CONFIG))
+        self.scripts = []
+        self.requests = []
+        self.issued = []
+        self.codes = {}  # code -> {"challenge", "client_id", "redirect_uri"}
+        self.refresh_tokens = set()
+        self.access_tokens = set()
+        self.revoked = []
+        self.deleted = False
+
+    def new_token(self, kind: str) -> str:
+        token = f"{kind}-{secrets.token_urlsafe(24)}"
+        self.issued.append(token)
+        return token
+
+    def id_token(self) -> str:
+        claims = {"sub": self.config["user"].get("id", "user-1")}
+        if self.config.get("email") is not None:
+            claims["email"] = self.config["email"]
+        token = ".".join([b64url(b'{"alg":"none"}'), b64url(json.dumps(claims).encode()), b64url(b"peer")])
+        self.issued.append(token)
+        return token
+
+    def token_answer(self, with_refresh: bool) -> dict:
+        access = self.new_token("access")
+        self.access_tokens.add(access)
+        answer = {"access_token": access, "token_type": "Bearer", "expires_in": self.config["expires_in"],
+                  "id_token": self.id_token()}
+        if with_refresh:
+            refresh = self.new_token("refresh")
+            self.refresh_tokens.add(refresh)
+            answer["refresh_token"] = refresh
+        return answer
+
+    def take_script(self, method: str, path: str):
+        for entry in self.scripts:
+            if entry.get("path") == path and entry.get("method", method) == method:
+                entry["times"] = entry.get("times", 1) - 1
+                if entry["times"] <= 0:
+                    self.scripts.remove(entry)
+                return entry
+        return None
+
+
+STATE = PeerState()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, format, *args):  # quiet: the tests read the recorded requests instead
+        pass
+
+    def handle(self):
+        try:
+            super().handle()
+        except (ConnectionError, TimeoutError):
+            pass  # the client gave up first (a test's time-out), or the connection was dropped on purpose
+
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def do_PUT(self):
+        self.handle_any("PUT")
+
+    def do_DELETE(self):
+        self.handle_any("DELETE")
+
+    def do_PATCH(self):
+        self.handle_any("PATCH")
+
+    # -- plumbing --
+
+    def handle_any(self, method: str):
+        parsed = urllib.parse.urlsplit(self.path)
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        if parsed.path.startswith("/_peer/"):
+            self.control(method, parsed.path[len("/_peer/"):], body)
+            return
+        with STATE.lock:
+            STATE.requests.append({
+                "method": method, "path": parsed.path, "query": parsed.query,
+                "headers": {k.lower(): v for k, v in self.headers.items()},
+                "body": body.decode("utf-8", "replace"),
+            })
+            entry = STATE.take_script(method, parsed.path)
+        if entry is not None:
+            self.scripted(entry)
+            return
+        self.default(method, parsed, body)
+
+    def answer(self, status: int, payload=None, raw: bytes = None, headers=None):
+        data = raw if raw is not None else (b"" if payload is None else json.dumps(payload).encode())
+        self.send_response(status)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
+        if raw is None and payload is not None:
+            self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def scripted(self, entry: dict):
+        if entry.get("delay"):
+            time.sleep(float(entry["delay"]))
+        if entry.get("drop"):
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        if "json" in entry:
+            self.answer(entry.get("status", 200), entry["json"], headers=entry.get("headers"))
+        else:
+            self.answer(entry.get("status", 200), raw=entry.get("body", "").encode(), headers=entry.get("headers"))
+
+    def control(self, method: str, command: str, body: bytes):
+        request = json.loads(body) if body else {}
+        with STATE.lock:
+            if command == "script" and method == "POST":
+                STATE.scripts.append(request)
+                self.answer(200, {})
+            elif command == "requests":
+                self.answer(200, STATE.requests)
+            elif command == "tokens":
+                self.answer(200, STATE.issued)
+            elif command == "grant" and method == "POST":
+                if "email" in request:
+                    STATE.config["email"] = request["email"]
+                refresh = STATE.new_token("refresh")
+                STATE.refresh_tokens.add(refresh)
+                self.answer(200, {"refresh_token": refresh})
+            elif command == "expire" and method == "POST":
+                STATE.access_tokens.clear()
+                self.answer(200, {})
+            elif command == "config" and method == "POST":
+                STATE.config.update(request)
+                self.answer(200, STATE.config)
+            elif command == "state":
+                self.answer(200, {"deleted": STATE.deleted, "revoked": STATE.revoked})
+            elif command == "reset" and method == "POST":
+                STATE.reset()
+                self.answer(200, {})
+            elif command == "stop" and method == "POST":
+                self.answer(200, {})
+                threading.Thread(target=self.server.shutdown, daemon=True).start()
+            else:
+                self.answer(404, {"message": "No such control: " + command})
+
+    # -- the services --
+
+    def default(self, method: str, parsed, body: bytes):
+        path = parsed.path
+        if path == "/oauth2/authorize" and method == "GET":
+            self.authorize(dict(urllib.parse.parse_qsl(parsed.query)))
+        elif path == "/oauth2/token" and method == "POST":
+            self.token(dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace"))))
+        elif path == "/oauth2/revoke" and method == "POST":
+            form = dict(urllib.parse.parse_qsl(body.decode("utf-8", "replace")))
+            with STATE.lock:
+                token = form.get("token", "")
+                STATE.refresh_tokens.discard(token)
+                STATE.access_tokens.discard(token)
+                STATE.revoked.append(token)
+            self.answer(200, {})
+        elif path.startswith("/api/"):
+            self.api(method, path)
+        elif path == "/hook" and method == "POST":
+            self.answer(200, {})
+        else:
+            self.answer(404, {"message": "Not found"})
+
+    def authorize(self, query: dict):
+        required = ["client_id", "redirect_uri", "response_type", "code_challenge", "code_challenge_method", "state"]
+        with STATE.lock:
+            if any(not query.get(name) for name in required) or query["response_type"] != "code" \
+                    or query["code_challenge_method"] != "S256" or query["client_id"] != STATE.config["client_id"]:
+                self.answer(400, {"error": "invalid_request"})
+                return
+            code = STATE.new_token("code")
+            STATE.codes[code] = {"challenge": query["code_challenge"], "client_id": query["client_id"],
+                                 "redirect_uri": query["redirect_uri"]}
+        target = query["redirect_uri"] + "?" + urllib.parse.urlencode({"code": code, "state": query["state"]})
+        self.answer(302, {}, headers={"Location": target})
+
+    def token(self, form: dict):
+        with STATE.lock:
+            grant = form.get("grant_type")
+            if form.get("client_id") != STATE.config["client_id"]:
+                self.answer(400, {"error": "invalid_client"})
+            elif grant == "authorization_code":
+                code = STATE.codes.pop(form.get("code", ""), None)
+                verifier = form.get("code_verifier", "")
+                if code is None or code["redirect_uri"] != form.get("redirect_uri") \
+                        or b64url(hashlib.sha256(verifier.encode()).digest()) != code["challenge"]:
+                    self.answer(400, {"error": "invalid_grant"})
+                else:
+                    self.answer(200, STATE.token_answer(with_refresh=True))
+            elif grant == "refresh_token":
+                refresh = form.get("refresh_token", "")
+                if refresh not in STATE.refresh_tokens:
+                    self.answer(400, {"error": "invalid_grant"})
+                else:
+                    rotate = STATE.config["rotate_refresh"]
+                    if rotate:
+                        STATE.refresh_tokens.discard(refresh)
+                    self.answer(200, STATE.token_answer(with_refresh=rotate))
+            else:
+                self.answer(400, {"error": "unsupported_grant_type"})
+
+    def api(self, method: str, path: str):
+        authorization = self.headers.get("Authorization", "")
+        with STATE.lock:
+            token = authorization[len("Bearer "):] if authorization.startswith("Bearer ") else None
+            if token is None or token not in STATE.access_tokens:
+                self.answer(401, {"message": "Unauthorized"})
+            elif path == "/api/me" and method == "GET":
+                self.answer(200, {"user": STATE.config["user"]})
+            elif path == "/api/me" and method == "DELETE":
+                STATE.deleted = True
+                self.answer(200, {})
+            else:
+                self.answer(200, {})
+
+
+def main():
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=server.shutdown, daemon=True).start())
+
+    def watch_stdin():  # the test that started us is gone when its end of the pipe closes
+        sys.stdin.read()
+        server.shutdown()
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    print(json.dumps({"port": server.server_address[1]}), flush=True)
+    server.serve_forever(poll_interval=0.1)
+    server.server_close()
+
+
+if __name__ == "__main__":
+    main()

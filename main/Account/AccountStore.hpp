@@ -1,0 +1,166 @@
+#pragma once
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "Account/AccountConfig.hpp"
+#include "Account/AccountError.hpp"
+#include "Account/RefreshTokenStore.hpp"
+#include "Support/Http.hpp"
+#include "Support/Scheduler.hpp"
+#include "Window/AccountStatus.hpp"
+#include "account/api_records.hpp"
+
+class Clock;
+class Secrets;
+class Settings;
+
+// The application's one link to the user's account: whether an account can be used (a configuration exists),
+// whether the user is signed in, who the user is, the upload job being followed and what the last account
+// operation reported. It holds the access token in memory and the refresh token in the keychain, refreshes
+// the access token when a request needs it (one refresh at a time, shared by every caller that waits), and
+// reloads the user at start and every hour while signed in. `statusChanged` (of AccountStatus) tells of a new
+// state or e-mail; `statusTextChanged` of a new status line. Main thread only.
+class AccountStore : public AccountStatus {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main window")
+    Q_PROPERTY(bool configured READ configured CONSTANT)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY statusChanged)
+    Q_PROPERTY(QString email READ email NOTIFY statusChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusTextChanged)
+    Q_PROPERTY(bool hasUser READ hasUser NOTIFY userChanged)
+    Q_PROPERTY(bool stravaConnected READ stravaConnected NOTIFY userChanged)
+    Q_PROPERTY(bool webhookConfigured READ webhookConfigured NOTIFY userChanged)
+    Q_PROPERTY(bool stravaFull READ stravaFull NOTIFY userChanged)
+    Q_PROPERTY(bool stravaWaitlisted READ stravaWaitlisted NOTIFY userChanged)
+public:
+    using State = AccountState;
+
+    // The user-defaults key that keeps the signed-in user's e-mail address across launches.
+    static const QString emailKey;  // "accountEmail"
+
+    // Every wait the store makes.
+    struct Timing {
+        double userReloadSeconds = 3600.0;  // the hourly reload of the user
+        int requestTimeoutMs = 60'000;      // each request to the account server and the identity provider
+        double expiryMarginSeconds = 60.0;  // an access token is dropped this long before the provider's expiry
+    };
+
+    struct Services {
+        Settings& settings;
+        Secrets& secrets;
+        Scheduler& scheduler;
+        const Clock& clock;
+        HttpClient http;
+    };
+
+    // Makes the store with the configuration read at start (none: not configured), reads the keychain when
+    // configured, and starts the start-up and hourly reloads of the user.
+    AccountStore(std::optional<AccountConfig> config, Services services, Timing timing, QObject* parent = nullptr);
+    ~AccountStore() override;
+
+    State state() const override { return state_; }
+    QString email() const override { return email_; }
+    bool configured() const { return config_.has_value(); }
+    // The workout of the upload job being followed, if any.
+    std::optional<QString> lastUploadWorkoutId() const override;
+    const std::optional<account::APIUser>& user() const { return user_; }
+    const std::optional<account::APIJob>& job() const { return job_; }
+    bool busy() const { return busy_; }
+    QString status() const { return status_; }
+    const std::optional<AccountConfig>& config() const { return config_; }
+
+    bool hasUser() const { return user_.has_value(); }
+    bool stravaConnected() const { return user_ && user_->strava.connected; }
+    bool webhookConfigured() const { return user_ && user_->webhook && user_->webhook->configured; }
+    bool stravaFull() const { return user_ && user_->strava.full.value_or(false); }
+    bool stravaWaitlisted() const { return user_ && user_->strava.waitlisted.value_or(false); }
+
+    // Deletes the account at the server, then revokes and forgets the sign-in. Reports through `status`.
+    Q_INVOKABLE void deleteAccount();
+
+    // The answer of a request to the account server: its body on success.
+    using Reply = std::function<void(AccountResult<QByteArray>)>;
+    // One request to the account server: `path` below the API base without a leading "/" (already
+    // percent-encoded; join server ids with `pathSegment`), the JSON `body` if any, and whether it carries the
+    // access token. A 401 to an authorised request is repeated once with a fresh access token. Failures come
+    // back as texts for the status line.
+    void send(const QByteArray& method, const QString& path, std::optional<QByteArray> body, bool authorized, Reply done);
+
+    // An operation the user started: `progress` (if any) shows while it runs, then its result text or its
+    // failure's description (also logged as an error). A cancelled one leaves the status empty.
+    using Finish = std::function<void(AccountResult<QString>)>;
+    using Operation = std::function<void(Finish)>;
+    void run(std::optional<QString> progress, Operation operation);
+
+    // Loads the signed-in user into `user`.
+    void loadUser(std::function<void(AccountResult<Unit>)> done);
+
+    // One request to the identity provider's token endpoint with `fields` as its form; keeps what the answer
+    // brings (access token and its expiry, the refresh token, the e-mail claim of the id token).
+    void tokenRequest(const QMap<QString, QString>& fields, std::function<void(AccountResult<Unit>)> done);
+    // An access token that has not expired, refreshed with the stored refresh token when needed.
+    void validAccessToken(std::function<void(AccountResult<QString>)> done);
+    // Asks the identity provider to revoke the stored refresh token; the answer is not awaited.
+    void revokeRefreshToken();
+    // Forgets every trace of the sign-in (keychain item, "accountEmail", tokens, user, job).
+    void clearSession();
+
+    // The form encoding of token endpoint bodies ("+" sent as "%2B").
+    static QByteArray form(const QMap<QString, QString>& fields);
+
+    // The identity provider's address below its endpoint, for example "oauth2/token".
+    QUrl providerUrl(const QString& path) const;
+
+signals:
+    void userChanged();
+    void jobChanged();
+    void busyChanged();
+    void statusTextChanged();
+
+private:
+    void setState(State state);
+    void setEmail(const QString& email);
+    void setUser(std::optional<account::APIUser> user);
+    void setJob(std::optional<account::APIJob> job);
+    void setBusy(bool busy);
+    void setStatus(const QString& status);
+
+    void sendOnce(const QByteArray& method, const QString& path, std::optional<QByteArray> body, bool authorized,
+                  bool retried, Reply done);
+    void dispatch(HttpRequest request, std::function<void(HttpOutcome)> done);
+    void finishRefresh(AccountResult<QString> outcome);
+    void reloadAtStart();
+
+    const std::optional<AccountConfig> config_;
+    Settings& settings_;
+    Scheduler& scheduler_;
+    const Clock& clock_;
+    HttpClient http_;
+    const Timing timing_;
+    RefreshTokenStore refreshToken_;
+
+    State state_ = State::notConfigured;
+    QString email_;
+    std::optional<account::APIUser> user_;
+    std::optional<account::APIJob> job_;
+    bool busy_ = false;
+    QString status_;
+
+    std::optional<QString> accessToken_;
+    double accessExpiry_ = -std::numeric_limits<double>::infinity();  // monotonic seconds
+    // Callers waiting for the refresh in flight; empty when none is.
+    std::vector<std::function<void(AccountResult<QString>)>> refreshWaiters_;
+    bool refreshing_ = false;
+    // Moves on with every `clearSession`, so an answer to a request of an earlier sign-in changes nothing.
+    quint64 session_ = 0;
+    ScheduledTask hourlyReload_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+// The account's texts the user sees, in one place for the store, its views and the tests.
+namespace AccountTexts {
+
+inline const QString notConfigured = QStringLiteral("Not configured");
+inline const QString signInNeeded = QStringLiteral("Sign in to PedalWick");
+inline const QString signInExpired = QStringLiteral("Your sign-in expired; sign in again");
+inline const QString tokenRefused = QStringLiteral("Authgear refused the sign-in");
+inline const QString deleting = QStringLiteral("Deleting account…");
+inline const QString deleted = QStringLiteral("Account deleted. Signing in again starts a new, empty one");
+
+// "PedalWick answered 500": an error answer without a readable "message".
+inline QString serverAnswered(int status) { return QStringLiteral("PedalWick answered %1").arg(status); }
+// An answer that came but could not be read as the record asked for.
+inline QString unreadableAnswer(const QString& fault) {
+    return QStringLiteral("PedalWick's answer could not be read (%1)").arg(fault);
+}
+// "Keychain write failed (5)": the refresh token could not be kept in the keychain.
+inline QString keychainWriteFailed(int error) { return QStringLiteral("Keychain write failed (%1)").arg(error); }
+
+}  // namespace AccountTexts

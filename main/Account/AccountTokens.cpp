@@ -1,0 +1,112 @@
+// The access and refresh tokens of the account store: token requests, the shared refresh, revocation and
+// forgetting a sign-in.
+#include "Account/AccountStore.hpp"
+#include "Account/AccountTexts.hpp"
+#include "Support/Clock.hpp"
+#include "Support/Settings.hpp"
+#include "account/token_answer.hpp"
+
+namespace {
+const QByteArray formType = QByteArrayLiteral("application/x-www-form-urlencoded");
+}
+
+QByteArray AccountStore::form(const QMap<QString, QString>& fields) {
+    QByteArray out;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        if (!out.isEmpty()) out += '&';
+        // Everything but the unreserved characters is encoded, "+" among them, so no server reads it as a blank.
+        out += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+    }
+    return out;
+}
+
+QUrl AccountStore::providerUrl(const QString& path) const {
+    return config_ ? appendPath(config_->authgearEndpoint, path) : QUrl();
+}
+
+void AccountStore::dispatch(HttpRequest request, std::function<void(HttpOutcome)> done) {
+    request.timeoutMs = timing_.requestTimeoutMs;
+    http_.send(std::move(request), this, std::move(done));
+}
+
+void AccountStore::tokenRequest(const QMap<QString, QString>& fields, std::function<void(AccountResult<Unit>)> done) {
+    if (!config_) return done(Err{AccountError::message(AccountTexts::notConfigured)});
+    HttpRequest request{"POST", providerUrl(QStringLiteral("oauth2/token")), {{"Content-Type", formType}}, form(fields)};
+    const quint64 session = session_;
+    dispatch(std::move(request), [this, session, done](HttpOutcome outcome) {
+        if (!outcome) return done(Err{AccountError::transport(outcome.error().description)});
+        const QByteArray& body = outcome->body;
+        const auto answer =
+            outcome->status == 200
+                ? account::read_token_response(std::string_view(body.constData(), static_cast<size_t>(body.size())))
+                : std::nullopt;
+        if (!answer) return done(Err{AccountError::message(AccountTexts::tokenRefused)});
+        // The sign-in was forgotten while the answer travelled: keeping its tokens would bring it back.
+        if (session != session_) return done(Err{AccountError::message(AccountTexts::signInNeeded)});
+        accessToken_ = QString::fromStdString(answer->access_token);
+        accessExpiry_ = clock_.monotonicSeconds() + answer->expires_in - timing_.expiryMarginSeconds;
+        if (answer->refresh_token) refreshToken_.write(QString::fromStdString(*answer->refresh_token));
+        if (answer->id_token) {
+            if (const auto email = account::token_claim("email", *answer->id_token)) {
+                setEmail(QString::fromStdString(*email));
+                settings_.set(emailKey, email_);
+            }
+        }
+        done(Unit{});
+    });
+}
+
+void AccountStore::validAccessToken(std::function<void(AccountResult<QString>)> done) {
+    if (accessToken_ && accessExpiry_ > clock_.monotonicSeconds()) return done(*accessToken_);
+    const auto refresh = config_ ? refreshToken_.token() : std::nullopt;
+    if (!refresh) {
+        clearSession();
+        return done(Err{AccountError::message(AccountTexts::signInNeeded)});
+    }
+    refreshWaiters_.push_back(std::move(done));
+    if (refreshing_) return;  // the refresh in flight answers this caller too
+    refreshing_ = true;
+    const quint64 session = session_;
+    tokenRequest({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                  {QStringLiteral("refresh_token"), *refresh},
+                  {QStringLiteral("client_id"), config_->clientID}},
+                 [this, session](AccountResult<Unit> refreshed) {
+                     if (session != session_) {
+                         finishRefresh(Err{AccountError::message(AccountTexts::signInNeeded)});
+                     } else if (!refreshed || !accessToken_) {
+                         clearSession();
+                         finishRefresh(Err{AccountError::message(AccountTexts::signInExpired)});
+                     } else {
+                         finishRefresh(*accessToken_);
+                     }
+                 });
+}
+
+void AccountStore::finishRefresh(AccountResult<QString> outcome) {
+    refreshing_ = false;
+    auto waiters = std::exchange(refreshWaiters_, {});
+    for (const auto& waiter : waiters) waiter(outcome);
+}
+
+void AccountStore::revokeRefreshToken() {
+    if (!config_) return;
+    const auto refresh = refreshToken_.token();
+    if (!refresh) return;
+    HttpRequest request{"POST",
+                        providerUrl(QStringLiteral("oauth2/revoke")),
+                        {{"Content-Type", formType}},
+                        form({{QStringLiteral("token"), *refresh}, {QStringLiteral("client_id"), config_->clientID}})};
+    dispatch(std::move(request), [](HttpOutcome) {});  // the answer, and any failure, changes nothing
+}
+
+void AccountStore::clearSession() {
+    ++session_;
+    refreshToken_.forget();
+    settings_.remove(emailKey);
+    accessToken_.reset();
+    accessExpiry_ = -std::numeric_limits<double>::infinity();
+    setUser(std::nullopt);
+    setEmail(QString());
+    setJob(std::nullopt);
+    setState(config_ ? State::signedOut : State::notConfigured);
+}

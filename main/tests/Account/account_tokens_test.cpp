@@ -1,0 +1,264 @@
+// The account store's tokens against the service peer and the real Secret Service: the sign-in kept in the
+// keychain across launches, the refresh that the first request makes, one refresh for concurrent callers,
+// forgetting a sign-in, and a keychain that cannot take the token.
+#include "account_fixture.hpp"
+
+#include <QFile>
+#include <QUrlQuery>
+
+#include "Account/AccountTexts.hpp"
+#include "support/log_capture.hpp"
+#include "support/qt_printers.hpp"
+
+namespace {
+
+using State = AccountStore::State;
+
+QMap<QString, QString> codeExchange(const QString& code, const QString& verifier) {
+    return {{"grant_type", "authorization_code"},
+            {"code", code},
+            {"redirect_uri", AccountConfig::redirectURI},
+            {"client_id", "pedalwick-test-client"},
+            {"code_verifier", verifier}};
+}
+
+const QString verifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
+
+TEST_F(AccountFixture, TheStateAtCreationFollowsConfigurationAndKeychain) {
+    EXPECT_EQ(makeStore(peerConfig())->state(), State::signedOut);
+    keepRefreshToken(QStringLiteral("refresh-from-an-earlier-run"));
+    EXPECT_EQ(makeStore(peerConfig())->state(), State::signedIn);
+    EXPECT_EQ(makeStore(std::nullopt)->state(), State::notConfigured);
+}
+
+TEST_F(AccountFixture, AStoredSignInRefreshesBeforeItsFirstRequest) {
+    const QString stored = peer.grant();
+    keepRefreshToken(stored);
+    auto store = makeStore(peerConfig());
+    ASSERT_EQ(store->state(), State::signedIn);
+    EXPECT_TRUE(requestLines().isEmpty());
+
+    scheduler.runDue();  // the start-up reload
+    ASSERT_TRUE(spinUntil([&] { return store->hasUser(); }));
+    EXPECT_EQ(requestLines(), (QStringList{"POST /oauth2/token", "GET /api/me"}));
+    const QJsonArray requests = peer.requests();
+    const QUrlQuery refresh(requests[0]["body"].toString());
+    EXPECT_EQ(refresh.queryItemValue("grant_type"), "refresh_token");
+    EXPECT_EQ(refresh.queryItemValue("refresh_token"), stored);
+    EXPECT_EQ(refresh.queryItemValue("client_id"), "pedalwick-test-client");
+    EXPECT_EQ(requests[0]["headers"]["content-type"].toString(), "application/x-www-form-urlencoded");
+    EXPECT_TRUE(requests[1]["headers"]["authorization"].toString().startsWith("Bearer access-"));
+
+    // The provider rotated the refresh token: the keychain holds the new one; the id token named the user.
+    const auto kept = keychainToken();
+    ASSERT_TRUE(kept);
+    EXPECT_NE(*kept, stored);
+    EXPECT_TRUE(peer.issuedTokens().contains(*kept));
+    EXPECT_EQ(store->email(), "rider@example.com");
+    EXPECT_EQ(settings.text(AccountStore::emailKey), QStringLiteral("rider@example.com"));
+    EXPECT_EQ(store->status(), QString());
+
+    // The access token is reused until its expiry (less the margin), then refreshed again.
+    ASSERT_TRUE(loadUser(*store));
+    EXPECT_EQ(requestLines().count("POST /oauth2/token"), 1);
+    clock.advance(3600 - 60);
+    ASSERT_TRUE(loadUser(*store));
+    EXPECT_EQ(requestLines().count("POST /oauth2/token"), 2);
+}
+
+TEST_F(AccountFixture, ASignInCodeIsExchangedWithItsVerifier) {
+    auto store = makeStore(peerConfig());
+    const auto wrong = tokenRequest(*store, codeExchange(authorizationCode(verifier), verifier + "x"));
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().description(), AccountTexts::tokenRefused);
+    EXPECT_EQ(keychainToken(), std::nullopt);
+
+    ASSERT_TRUE(tokenRequest(*store, codeExchange(authorizationCode(verifier), verifier)));
+    EXPECT_TRUE(peer.issuedTokens().contains(keychainToken().value_or("none")));
+    EXPECT_EQ(store->email(), "rider@example.com");
+}
+
+TEST_F(AccountFixture, TokenAnswersOtherThanA200WithATokenAreRefusals) {
+    auto store = makeStore(peerConfig());
+    const QJsonObject good{{"access_token", "a"}, {"expires_in", 3600}};
+    const struct {
+        const char* name;
+        QJsonObject script;
+    } cases[] = {
+        {"201 with a token", {{"status", 201}, {"json", good}}},
+        {"400 from the provider", {{"status", 400}, {"json", QJsonObject{{"error", "invalid_grant"}}}}},
+        {"200 without an expiry", {{"status", 200}, {"json", QJsonObject{{"access_token", "a"}}}}},
+        {"200 with HTML", {{"status", 200}, {"body", "<html></html>"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject script = c.script;
+        script["path"] = "/oauth2/token";
+        peer.script(script);
+        const auto refused = tokenRequest(*store, {{"grant_type", "refresh_token"}});
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().description(), AccountTexts::tokenRefused);
+    }
+    EXPECT_EQ(tokenRequest(*makeStore(std::nullopt), {}).error().description(), AccountTexts::notConfigured);
+}
+
+TEST_F(AccountFixture, AnIdTokenWithoutATextEmailLeavesTheEmail) {
+    auto store = signedInStore();
+    peer.configure({{"email", QJsonValue::Null}});
+    clock.advance(3600);  // the access token expired: the next request refreshes
+    ASSERT_TRUE(loadUser(*store));
+    EXPECT_EQ(requestLines().count("POST /oauth2/token"), 2);
+    EXPECT_EQ(store->email(), "rider@example.com");
+}
+
+TEST_F(AccountFixture, ConcurrentCallersShareOneRefresh) {
+    keepRefreshToken(peer.grant());
+    auto store = makeStore(peerConfig());
+    int answered = 0;
+    for (int i = 0; i < 3; ++i) {
+        store->send("GET", "api/me", std::nullopt, true, [&](AccountResult<QByteArray> answer) {
+            EXPECT_TRUE(answer) << answer.error().description().toStdString();
+            ++answered;
+        });
+    }
+    ASSERT_TRUE(spinUntil([&] { return answered == 3; }));
+    // With rotating refresh tokens a second refresh would have used a spent token and signed the user out.
+    EXPECT_EQ(requestLines().count("POST /oauth2/token"), 1);
+    EXPECT_EQ(store->state(), State::signedIn);
+
+    // Both refused at once: the refused token is dropped once and one refresh serves both repeats.
+    peer.expireAccessTokens();
+    answered = 0;
+    for (int i = 0; i < 2; ++i) {
+        store->send("GET", "api/me", std::nullopt, true, [&](AccountResult<QByteArray> answer) {
+            EXPECT_TRUE(answer) << answer.error().description().toStdString();
+            ++answered;
+        });
+    }
+    ASSERT_TRUE(spinUntil([&] { return answered == 2; }));
+    EXPECT_EQ(requestLines().count("POST /oauth2/token"), 2);
+    EXPECT_EQ(requestLines().count("GET /api/me"), 3 + 4);
+    EXPECT_EQ(store->state(), State::signedIn);
+}
+
+TEST_F(AccountFixture, ARefusedOrFailedRefreshForgetsTheSignIn) {
+    const struct {
+        const char* name;
+        QJsonObject script;  // the token endpoint's answer; empty: the provider's own refusal of an unknown token
+    } cases[] = {
+        {"unknown refresh token", {}},
+        {"provider down", {{"status", 503}, {"body", "down"}}},
+        {"connection dropped", {{"drop", true}, {"times", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keepRefreshToken(QStringLiteral("refresh-the-provider-does-not-know"));
+        settings.set(AccountStore::emailKey, QStringLiteral("rider@example.com"));
+        if (!c.script.isEmpty()) {
+            QJsonObject script = c.script;
+            script["path"] = "/oauth2/token";
+            peer.script(script);
+        }
+        auto store = makeStore(peerConfig());
+        ASSERT_EQ(store->state(), State::signedIn);
+        const auto answer = send(*store, "GET", "api/me");
+        ASSERT_FALSE(answer);
+        EXPECT_EQ(answer.error().description(), AccountTexts::signInExpired);
+        EXPECT_EQ(store->state(), State::signedOut);
+        EXPECT_EQ(keychainToken(), std::nullopt);
+        EXPECT_FALSE(settings.contains(AccountStore::emailKey));
+    }
+    EXPECT_EQ(requestLines().count("GET /api/me"), 0);
+}
+
+TEST_F(AccountFixture, WithoutAStoredTokenARequestAsksForASignIn) {
+    auto store = makeStore(peerConfig());
+    const auto answer = send(*store, "GET", "api/me");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().description(), AccountTexts::signInNeeded);
+    EXPECT_EQ(store->state(), State::signedOut);
+    EXPECT_TRUE(requestLines().isEmpty());
+}
+
+TEST_F(AccountFixture, ClearingTheSessionLeavesNoTrace) {
+    auto store = signedInStore();
+    ASSERT_TRUE(keychainToken());
+    settings.sync();
+    ASSERT_TRUE(settings.contains(AccountStore::emailKey));
+
+    store->clearSession();
+    EXPECT_EQ(store->state(), State::signedOut);
+    EXPECT_EQ(store->email(), QString());
+    EXPECT_FALSE(store->hasUser());
+    EXPECT_EQ(keychainToken(), std::nullopt);
+    settings.sync();
+    QFile file(settings.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("accountEmail"));
+    // A later launch starts signed out.
+    EXPECT_EQ(makeStore(peerConfig())->state(), State::signedOut);
+}
+
+TEST_F(AccountFixture, SigningOutDuringARefreshDoesNotBringTheSignInBack) {
+    keepRefreshToken(peer.grant());
+    auto store = makeStore(peerConfig());
+    peer.script({{"path", "/oauth2/token"}, {"delay", 0.5}, {"status", 200},
+                 {"json", QJsonObject{{"access_token", "late"}, {"refresh_token", "late-refresh"}, {"expires_in", 3600}}}});
+    std::optional<AccountResult<QByteArray>> answer;
+    store->send("GET", "api/me", std::nullopt, true, [&](AccountResult<QByteArray> a) { answer = std::move(a); });
+    ASSERT_TRUE(spinUntil([&] { return requestLines().contains("POST /oauth2/token"); }));
+    store->clearSession();
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    ASSERT_FALSE(*answer);
+    EXPECT_EQ(answer->error().description(), AccountTexts::signInNeeded);
+    EXPECT_EQ(store->state(), State::signedOut);
+    EXPECT_EQ(keychainToken(), std::nullopt);
+}
+
+// A keychain that refuses every write, as a system without a Secret Service does.
+class RefusingSecrets final : public Secrets {
+public:
+    std::optional<QString> read(const QString&) override { return std::nullopt; }
+    void write(const QString&, const QString&, WriteDone done) override { done(5); }
+    void remove(const QString&) override {}
+};
+
+TEST_F(AccountFixture, WithoutAKeychainTheTokenLastsThisRunAndTheFailureIsLogged) {
+    RefusingSecrets refusing;
+    auto store = makeStore(peerConfig(), refusing);
+    testing_support::LogCapture capture;
+    ASSERT_TRUE(tokenRequest(*store, codeExchange(authorizationCode(verifier), verifier)));
+    bool logged = false;
+    for (const auto& record : capture.records()) {
+        if (record.target == "account" && record.message == "Keychain write failed (5)" &&
+            record.level == logging::LogLevel::Error) {
+            logged = true;
+        }
+    }
+    EXPECT_TRUE(logged);
+
+    clock.advance(3600);  // the access token expired: the refresh uses the token kept in memory
+    ASSERT_TRUE(loadUser(*store));
+    EXPECT_EQ(requestLines().count("POST /oauth2/token"), 2);
+}
+
+TEST_F(AccountFixture, TheSameTokenIsWrittenOnce) {
+    class CountingSecrets final : public Secrets {
+    public:
+        std::optional<QString> read(const QString&) override { return std::nullopt; }
+        void write(const QString&, const QString&, WriteDone done) override {
+            ++writes;
+            done(0);
+        }
+        void remove(const QString&) override {}
+        int writes = 0;
+    } counting;
+    RefreshTokenStore tokens(counting);
+    tokens.write("r1");
+    tokens.write("r1");
+    EXPECT_EQ(counting.writes, 1);
+    tokens.write("r2");
+    EXPECT_EQ(counting.writes, 2);
+}
+
+}  // namespace

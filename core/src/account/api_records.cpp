@@ -52,7 +52,11 @@ public:
     }
     template <typename T, typename Read>
     void record(std::string_view key, std::optional<T>& out, Read&& read) {
-        if (const Value* v = optional(key)) nested(key, *v, [&](Fields& f) { read(f, out.emplace()); });
+        const Value* v = optional(key);
+        if (v == nullptr) return;
+        T value;
+        nested(key, *v, [&](Fields& f) { read(f, value); });
+        out = std::move(value);
     }
     template <typename T, typename Read>
     void records(std::string_view key, std::vector<T>& out, Read&& read) {

@@ -111,31 +111,29 @@ TEST_F(AccountFixture, AnIdTokenWithoutATextEmailLeavesTheEmail) {
     EXPECT_EQ(store->email(), "rider@example.com");
 }
 
-TEST_F(AccountFixture, ConcurrentCallersShareOneRefresh) {
-    keepRefreshToken(peer.grant());
-    auto store = makeStore(peerConfig());
+// Sends `count` authorised requests at once and waits until each has succeeded.
+void sendAtOnce(AccountStore& store, int count) {
     int answered = 0;
-    for (int i = 0; i < 3; ++i) {
-        store->send("GET", "api/me", std::nullopt, true, [&](AccountResult<QByteArray> answer) {
+    for (int i = 0; i < count; ++i) {
+        store.send("GET", "api/me", std::nullopt, true, [&](AccountResult<QByteArray> answer) {
             EXPECT_TRUE(answer) << answer.error().description().toStdString();
             ++answered;
         });
     }
-    ASSERT_TRUE(spinUntil([&] { return answered == 3; }));
+    ASSERT_TRUE(spinUntil([&] { return answered == count; }));
+}
+
+TEST_F(AccountFixture, ConcurrentCallersShareOneRefresh) {
+    keepRefreshToken(peer.grant());
+    auto store = makeStore(peerConfig());
+    sendAtOnce(*store, 3);
     // With rotating refresh tokens a second refresh would have used a spent token and signed the user out.
     EXPECT_EQ(requestLines().count("POST /oauth2/token"), 1);
     EXPECT_EQ(store->state(), State::signedIn);
 
     // Both refused at once: the refused token is dropped once and one refresh serves both repeats.
     peer.expireAccessTokens();
-    answered = 0;
-    for (int i = 0; i < 2; ++i) {
-        store->send("GET", "api/me", std::nullopt, true, [&](AccountResult<QByteArray> answer) {
-            EXPECT_TRUE(answer) << answer.error().description().toStdString();
-            ++answered;
-        });
-    }
-    ASSERT_TRUE(spinUntil([&] { return answered == 2; }));
+    sendAtOnce(*store, 2);
     EXPECT_EQ(requestLines().count("POST /oauth2/token"), 2);
     EXPECT_EQ(requestLines().count("GET /api/me"), 3 + 4);
     EXPECT_EQ(store->state(), State::signedIn);

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 
 #include "App/AppPaths.hpp"
+#include "Support/Http.hpp"
 #include "account/config_file.hpp"
 
 const QString AccountConfig::builtInAuthgearEndpoint = QStringLiteral(PEDALWICK_AUTHGEAR_ENDPOINT);
@@ -34,12 +34,6 @@ std::optional<QUrl> usableUrl(const QString& text) {
     return url;
 }
 
-bool isLoopback(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 }  // namespace
 
 std::optional<AccountConfig> AccountConfig::load() {
@@ -56,7 +50,5 @@ std::optional<AccountConfig> AccountConfig::load(const QProcessEnvironment& envi
 }
 
 bool AccountConfig::usableAddress(const QUrl& url) {
-    if (url.host().isEmpty()) return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url.host()));
+    return !url.host().isEmpty() && tokenMayTravelTo(url);
 }

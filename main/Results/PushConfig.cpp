@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 
 #include "App/AppPaths.hpp"
+#include "Support/Http.hpp"
 #include "json/strict_reader.hpp"
 
 namespace {
@@ -37,14 +37,7 @@ std::optional<PushConfig> PushConfig::load(const QProcessEnvironment& environmen
     return fromFileText(file.readAll());
 }
 
-bool PushConfig::tokenMayTravel() const {
-    if (token.isEmpty()) return true;
-    const QString scheme = endpoint.scheme().toLower();
-    if (scheme == QLatin1String("https")) return true;
-    if (scheme != QLatin1String("http")) return false;
-    const QString host = endpoint.host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
-}
+bool PushConfig::tokenMayTravel() const { return token.isEmpty() || tokenMayTravelTo(endpoint); }
 
 std::optional<PushConfig> PushConfig::fromFileText(const QByteArray& text) {
     const auto document = strict_json::read(std::string_view(text.constData(), static_cast<size_t>(text.size())));

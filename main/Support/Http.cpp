@@ -1,5 +1,6 @@
 #include "Support/Http.hpp"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -85,6 +86,14 @@ std::optional<QString> answerMessage(const QByteArray& body) {
     const auto message = account::read_error_message(std::string_view(body.constData(), static_cast<size_t>(body.size())));
     if (!message) return std::nullopt;
     return QString::fromStdString(*message);
+}
+
+bool tokenMayTravelTo(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return true;
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b) {

@@ -65,6 +65,10 @@ private:
 // The text "message" of an error answer's JSON body, or none.
 std::optional<QString> answerMessage(const QByteArray& body);
 
+// Whether a token may travel to `url`: only where nobody on the way can read it, that is https, or plain http
+// to this machine (127.0.0.0/8, ::1, "localhost").
+bool tokenMayTravelTo(const QUrl& url);
+
 // Scheme, host and port agree.
 bool sameOrigin(const QUrl& a, const QUrl& b);
 

@@ -11,9 +11,11 @@
 #endif
 
 #include "App/AppPaths.hpp"
+#include "App/FrameLog.hpp"
 #include "App/KeepAwake.hpp"
 #include "App/Radio.hpp"
 #include "App/SingleInstance.hpp"
+#include "App/StartPlan.hpp"
 #include "App/UnixSignalWatcher.hpp"
 #include "Bluetooth/QtBleCentral.hpp"
 #include "SensorStore/SensorStore.hpp"
@@ -101,10 +103,12 @@ int runApplication(int argc, char* argv[]) {
     // A pending push kept on disk is restored at the next launch: it is not lost.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
                      [&usage, &journal, &sensors] { usage.quitting(journal.holds(sensors.pendingPush())); });
+    FrameLog::watchFromEnvironment(engine);
 
-    // With simulated devices, a workout can start without a click ("Biking", "Running" or "MockSwim"): how the
-    // tests ride the real application.
+    // With simulated devices, a workout can start without a click ("Biking", "Running" or "MockSwim"), or a plan
+    // from its file: how the tests and the benchmarks ride the real application.
     if (sensors.simulatedRadio()) sensors.startWorkoutNamed(qEnvironmentVariable("PEDALWICK_START_WORKOUT"));
+    if (sensors.simulatedRadio()) StartPlan::fromEnvironment(sensors);
 
     appInfo("app", QStringLiteral("started"));
     const int code = QGuiApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "Bluetooth/QtBleCentral.hpp"
 #include "Simulation/SimCatalog.hpp"
+#include "Simulation/SimTrainer.hpp"
 #include "Simulation/SimulatedCentral.hpp"
 
 RadioChoice chooseRadio(const QStringList& arguments, const QString& simulateVariable,
@@ -18,5 +19,11 @@ std::unique_ptr<BleCentral> makeRadio(const RadioChoice& choice, Scheduler& sche
     if (!choice.simulated) return std::make_unique<QtBleCentral>();
     auto central = std::make_unique<SimulatedCentral>(scheduler, clock);
     simcatalog::addStandardDevices(*central);
+    // A setting of the simulation: how often the trainer notifies (real trainers send 1 to 4 times a second).
+    bool isNumber = false;
+    const double rate = qEnvironmentVariable("PEDALWICK_SIM_TRAINER_HZ").toDouble(&isNumber);
+    if (auto* trainer = central->deviceAs<SimTrainer>(simcatalog::trainer()); trainer && isNumber) {
+        trainer->setNotificationsPerSecond(rate);
+    }
     return central;
 }

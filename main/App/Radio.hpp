@@ -20,5 +20,6 @@ struct RadioChoice {
 RadioChoice chooseRadio(const QStringList& arguments, const QString& simulateVariable,
                         const std::function<bool()>& adapterPresent);
 
-// The chosen central; the simulated one streams its devices' readings on the real clock.
+// The chosen central; the simulated one streams its devices' readings on the real clock, its trainer as often
+// a second as PEDALWICK_SIM_TRAINER_HZ says (once when unset).
 std::unique_ptr<BleCentral> makeRadio(const RadioChoice& choice, Scheduler& scheduler, const Clock& clock);

@@ -65,3 +65,10 @@ void SimTrainer::offerControlPointWithoutResponseOnly() {
         }
     }
 }
+
+void SimTrainer::setNotificationsPerSecond(double rate) {
+    if (!(rate > 0.0) || !std::isfinite(rate)) return;
+    for (Stream& s : streams) {
+        if (s.characteristic == kIndoorBikeData) s.periodSeconds = 1.0 / rate;
+    }
+}

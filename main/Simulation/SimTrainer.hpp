@@ -20,6 +20,9 @@ public:
     void setControlReply(SimControlReply reply) { controlPoint_.setReply(reply); }
     // Makes the control point accept only writes without response, as some trainers do.
     void offerControlPointWithoutResponseOnly();
+    // How often the trainer sends its Indoor Bike Data (once a second unless set); a rate that is not a
+    // positive number keeps the rate it had. Takes effect at the next subscription.
+    void setNotificationsPerSecond(double rate);
 
 private:
     SimWorld& world_;

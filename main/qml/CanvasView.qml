@@ -23,31 +23,22 @@ Item {
     onHeightChanged: measure()
     Component.onCompleted: measure()
 
-    Item {
+    // Back to front: black at 0.55, a grid every 16 points (magenta while customizing, else cyan), scanlines
+    // every 4 points and a 2-point border inside the edge; one image, drawn again only on a resize or when
+    // customizing starts or ends.
+    Backdrop {
         id: background
         objectName: "canvasBackground"
         anchors.fill: parent
         visible: !canvasView.view.transparent
-        Rectangle {
-            anchors.fill: parent
-            color: Qt.rgba(0, 0, 0, 0.55)
-        }
-        PixelGrid {
-            anchors.fill: parent
-            step: 16
-            color: Theme.withOpacity(canvasView.customizing ? Theme.magenta : Theme.cyan, 0.14)
-        }
-        Scanlines {
-            anchors.fill: parent
-            spacing: 4
-            lineOpacity: 0.14
-        }
-        Rectangle {
-            anchors.fill: parent
-            color: "transparent"
-            border.width: 2
-            border.color: canvasView.customizing ? Theme.magenta : Theme.withOpacity(Theme.ink, 0.22)
-        }
+        topColor: Qt.rgba(0, 0, 0, 0.55)
+        bottomColor: Qt.rgba(0, 0, 0, 0.55)
+        gridStep: 16
+        gridColor: Theme.withOpacity(canvasView.customizing ? Theme.magenta : Theme.cyan, 0.14)
+        scanlineSpacing: 4
+        scanlineOpacity: 0.14
+        borderWidth: 2
+        borderColor: canvasView.customizing ? Theme.magenta : Theme.withOpacity(Theme.ink, 0.22)
     }
 
     Column {
@@ -63,8 +54,7 @@ Item {
             font.pixelSize: 17
             font.weight: Font.Black
             font.letterSpacing: 4
-            layer.enabled: true
-            layer.effect: Phosphor { glow: Theme.magenta; radius: 9 }
+            Phosphor { glow: Theme.magenta; radius: 9 }
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

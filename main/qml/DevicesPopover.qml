@@ -86,8 +86,7 @@ Column {
                 width: 8
                 height: 8
                 color: popover.statusColor
-                layer.enabled: true
-                layer.effect: Phosphor { glow: popover.statusColor; radius: 5 }
+                Phosphor { glow: popover.statusColor; radius: 5 }
             }
             Text {
                 objectName: "statusText"

@@ -45,8 +45,7 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: 56
                     font.weight: Font.Black
-                    layer.enabled: true
-                    layer.effect: Phosphor {
+                    Phosphor {
                         glow: Theme.lime
                         radius: 8
                     }

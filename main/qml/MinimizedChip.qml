@@ -67,8 +67,7 @@ Item {
             font.family: Theme.fontFamily
             font.pixelSize: 12
             font.weight: Font.Black
-            layer.enabled: true
-            layer.effect: Phosphor { glow: chip.tint; radius: 5 }
+            Phosphor { glow: chip.tint; radius: 5 }
         }
         Text {
             objectName: "unit"

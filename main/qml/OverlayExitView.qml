@@ -30,8 +30,7 @@ Item {
                 font.pixelSize: 22
                 font.weight: Font.Black
                 font.letterSpacing: 3
-                layer.enabled: true
-                layer.effect: Phosphor { glow: Theme.cyan; radius: 8 }
+                Phosphor { glow: Theme.cyan; radius: 8 }
             }
             TapHandler {
                 onTapped: exitView.exit()

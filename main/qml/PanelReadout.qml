@@ -47,8 +47,7 @@ Item {
                 minimumPixelSize: Math.round(36 * 0.55)
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                layer.enabled: true
-                layer.effect: Phosphor { glow: readout.tint; radius: 7 }
+                Phosphor { glow: readout.tint; radius: 7 }
             }
             Text {
                 id: unitText
@@ -79,8 +78,7 @@ Item {
                     text: clockColumn.visible ? readout.clock.value : ""
                     font: Theme.pixel(20, Font.Black)
                     color: Theme.ink
-                    layer.enabled: true
-                    layer.effect: Phosphor { glow: readout.tint; radius: 5 }
+                    Phosphor { glow: readout.tint; radius: 5 }
                 }
             }
         }
@@ -106,7 +104,8 @@ Item {
         visible: typeof readout.progress === "number"
         anchors { left: parent.left; bottom: parent.bottom }
         height: 3
-        width: visible ? readout.width * Math.max(0, Math.min(1, readout.progress)) : 0
+        // Whole points: a step of an hour moves the bar a point every 17 s, not a sliver at every tick.
+        width: visible ? Math.round(readout.width * Math.max(0, Math.min(1, readout.progress))) : 0
         color: readout.tint
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Theme/LinePattern.hpp"
+#include "Theme/PhosphorGlow.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
@@ -61,6 +62,7 @@ struct DrawingTest : QmlWindowTest {
 using PixelBoxDrawing = DrawingTest;
 using LinePatternDrawing = DrawingTest;
 using CrtBackgroundDrawing = DrawingTest;
+using GlowDrawing = DrawingTest;
 
 QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
 
@@ -153,6 +155,89 @@ TEST_F(CrtBackgroundDrawing, GradientFromDeepToVoidUnderGridAndScanlines) {
     expectNear(bottom, rgb(0x08, 0x04, 0x1A), 3, "near the bottom: void");
     EXPECT_LT(qBlue(scan), qBlue(image.pixel(5, 5)));
     EXPECT_GT(qRed(grid), qRed(image.pixel(5, 2)));
+}
+
+TEST(GlowKernel, WeighsTwiceTheRadiusPlusOneTapsThatSumToOne) {
+    for (double radius : {0.0, 5.0, 7.0, 8.5}) {
+        const std::vector<float> kernel = glowKernel(radius);
+        ASSERT_EQ(kernel.size(), static_cast<std::size_t>(2 * std::ceil(radius) + 1)) << radius;
+        double sum = 0;
+        for (float w : kernel) sum += w;
+        EXPECT_NEAR(sum, 1.0, 1e-5) << radius;
+        EXPECT_FLOAT_EQ(kernel.front(), kernel.back()) << "symmetric";
+        EXPECT_GE(kernel[kernel.size() / 2], kernel.front()) << "highest in the middle";
+    }
+    EXPECT_EQ(glowKernel(std::numeric_limits<double>::quiet_NaN()).size(), 1u);
+}
+
+TEST(GlowImage, SpreadsADotEvenlyInTheGlowColourAtItsOpacity) {
+    QImage dot(21, 21, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    dot.setPixel(10, 10, qRgba(255, 255, 255, 255));
+    const QImage glow = glowImage(dot, 4, QColor::fromRgbF(1, 0, 0, 0.5));
+    ASSERT_EQ(glow.size(), dot.size());
+    const QRgb centre = glow.pixel(10, 10);
+    EXPECT_GT(qAlpha(centre), 0);
+    EXPECT_LE(qAlpha(centre), 128);
+    EXPECT_EQ(qGreen(centre), 0);
+    EXPECT_EQ(glow.pixel(7, 10), glow.pixel(13, 10)) << "even left and right";
+    EXPECT_EQ(glow.pixel(10, 7), glow.pixel(7, 10)) << "even across and down";
+    EXPECT_LT(qAlpha(glow.pixel(7, 10)), qAlpha(centre));
+    EXPECT_EQ(qAlpha(glow.pixel(0, 10)), 0) << "nothing beyond the radius";
+}
+
+TEST_F(GlowDrawing, LightsAroundTheLettersOnlyWhenTheTextChanges) {
+    const QImage image = drawn("Rectangle { anchors.fill: parent; color: \"black\" }\n"
+                               "Text { id: reading; objectName: \"reading\"; x: 20; y: 30; text: \"88\"; "
+                               "color: \"black\"; font: Theme.pixel(36, Font.Black)\n"
+                               "  Phosphor { objectName: \"glow\"; glow: \"#FF0000\"; radius: 7 } }");
+    ASSERT_FALSE(image.isNull());
+    auto* reading = item(QStringLiteral("reading"));
+    auto* glow = item(QStringLiteral("glow"));
+    ASSERT_TRUE(reading && glow);
+    // Red shows just beside the letters, none far from them, and the letters stay in front.
+    const int middle = 30 + static_cast<int>(reading->baselineOffset()) - 12;
+    EXPECT_GT(qRed(image.pixel(19, middle)), 10) << "glow left of the first letter";
+    EXPECT_EQ(qRed(image.pixel(100, 5)), 0) << "no glow far away";
+    EXPECT_EQ(glow->property("margin").toInt(), 7);
+
+    const int painted = glow->property("paintCount").toInt();
+    EXPECT_GE(painted, 1);
+    reading->setProperty("text", QStringLiteral("88"));
+    reading->setProperty("x", 22);  // a frame that moves the reading does not redraw its glow
+    QTest::qWait(50);
+    EXPECT_EQ(glow->property("paintCount").toInt(), painted) << "the same text draws nothing";
+    reading->setProperty("text", QStringLiteral("89"));
+    QTest::qWait(50);
+    EXPECT_EQ(glow->property("paintCount").toInt(), painted + 1);
+}
+
+TEST_F(GlowDrawing, AroundABoxWhenItsParentShowsNoText) {
+    const QImage image = drawn("Rectangle { anchors.fill: parent; color: \"black\" }\n"
+                               "Rectangle { x: 50; y: 50; width: 8; height: 8; color: \"#FF0000\"\n"
+                               "  Phosphor { glow: \"#FF0000\"; radius: 5 } }");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(qRed(image.pixel(47, 54)), 20) << "left of the box";
+    EXPECT_GT(qRed(image.pixel(54, 60)), 20) << "below the box";
+    EXPECT_EQ(qRed(image.pixel(54, 70)), 0) << "beyond the radius";
+}
+
+TEST_F(CrtBackgroundDrawing, DrawnOnceNotInEveryFrame) {
+    drawn("CRTBackground { objectName: \"crt\"; anchors.fill: parent }\n"
+          "Rectangle { objectName: \"mover\"; width: 10; height: 10; color: \"white\" }");
+    auto* crt = item(QStringLiteral("crt"));
+    auto* mover = item(QStringLiteral("mover"));
+    ASSERT_TRUE(crt && mover);
+    const int painted = crt->property("paintCount").toInt();
+    EXPECT_GE(painted, 1);
+    for (int x = 1; x <= 5; ++x) {
+        mover->setX(10 * x);  // a new frame each time
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(crt->property("paintCount").toInt(), painted);
+    window->resize(130, 120);
+    QTest::qWait(50);
+    EXPECT_GT(crt->property("paintCount").toInt(), painted) << "a new size draws it again";
 }
 
 }  // namespace

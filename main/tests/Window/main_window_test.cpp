@@ -41,7 +41,7 @@ PixelBox {
     fill: Theme.panel; border: Theme.magenta
     Text { x: 16; y: 14; text: "POWER"; color: Theme.inkMuted; font: Theme.pixel(12) }
     Text { x: 16; y: 44; text: "248 W"; color: Theme.magenta; font: Theme.pixel(44)
-           layer.enabled: true; layer.effect: Phosphor { glow: Theme.magenta } }
+           Phosphor { glow: Theme.magenta } }
     FrameReport { view: box.view; target: box; key: "power" }
 })",
                                QUrl(QStringLiteral("qrc:/Pedalwick/panel.qml")));
@@ -83,6 +83,13 @@ TEST_F(MainWindowTest, OverlayModeFloatsTheContentAndComesBack) {
     ASSERT_EQ(frames.size(), 2);
     EXPECT_TRUE(frames.contains(QRectF(78, 98, 260, 150)));  // the canvas is inset by 18
     saveScreen(QStringLiteral("overlay-on.png"));
+    // The floating window is see-through beside the panels (on every Qt Quick backend: the software renderer
+    // draws it with an alpha channel too).
+    const QImage floating = qobject_cast<QQuickWindow*>(overlay)->grabWindow();
+    ASSERT_FALSE(floating.isNull());
+    EXPECT_TRUE(floating.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(floating.pixel(20, floating.height() - 20)), 0);
+    EXPECT_EQ(qAlpha(floating.pixel(100, 120)), 255) << "the panel";
 
     ASSERT_TRUE(QTest::qWaitForWindowActive(overlay));  // Escape is the floating window's own key
     QTest::keyClick(overlay, Qt::Key_Escape);

@@ -16,10 +16,11 @@ QString stateName(PanelSectionRow::State state) {
     return {};
 }
 
-// Whether two contents look the same; the callbacks are not compared (they are rebuilt on every run).
-bool sameLook(const std::optional<PanelContent>& a, const std::optional<PanelContent>& b) {
-    if (a.has_value() != b.has_value()) return false;
-    if (!a) return true;
+// The roles whose look differs between two contents of one row; the callbacks are not compared (they are
+// rebuilt on every run). A row that appears or goes changes every role: the empty list says so.
+std::optional<QList<int>> changedRoles(const std::optional<PanelContent>& a, const std::optional<PanelContent>& b) {
+    if (a.has_value() != b.has_value()) return QList<int>();
+    if (!a) return std::nullopt;
     const auto clocks = [](const std::optional<PanelClock>& c) {
         return c ? std::optional<std::pair<QString, QString>>({c->label, c->value}) : std::nullopt;
     };
@@ -28,11 +29,23 @@ bool sameLook(const std::optional<PanelContent>& a, const std::optional<PanelCon
         return s ? std::optional<std::pair<QStringList, int>>({s->labels, s->selected}) : std::nullopt;
     };
     const auto peeks = [](const std::optional<ClockPeek>& p) { return p ? std::optional<bool>(p->held) : std::nullopt; };
-    return a->title == b->title && a->value == b->value && a->unit == b->unit && a->detail == b->detail &&
-           a->progress == b->progress && clocks(a->clock) == clocks(b->clock) &&
-           toggles(a->toggle) == toggles(b->toggle) && a->nudge.has_value() == b->nudge.has_value() &&
-           segments(a->segments) == segments(b->segments) && peeks(a->peek) == peeks(b->peek) &&
-           a->sections == b->sections;
+    QList<int> roles;
+    const auto note = [&roles](bool same, int role) {
+        if (!same) roles.push_back(role);
+    };
+    note(a->title == b->title, PanelsModel::TitleRole);
+    note(a->value == b->value, PanelsModel::ValueRole);
+    note(a->unit == b->unit, PanelsModel::UnitRole);
+    note(a->detail == b->detail, PanelsModel::DetailRole);
+    note(a->progress == b->progress, PanelsModel::ProgressRole);
+    note(clocks(a->clock) == clocks(b->clock), PanelsModel::ClockRole);
+    note(toggles(a->toggle) == toggles(b->toggle), PanelsModel::ToggleRole);
+    note(a->nudge.has_value() == b->nudge.has_value(), PanelsModel::HasNudgeRole);
+    note(segments(a->segments) == segments(b->segments), PanelsModel::SegmentsRole);
+    note(peeks(a->peek) == peeks(b->peek), PanelsModel::PeekRole);
+    note(a->sections == b->sections, PanelsModel::SectionsRole);
+    if (roles.isEmpty()) return std::nullopt;
+    return roles;
 }
 
 }  // namespace
@@ -112,11 +125,12 @@ void PanelsModel::update(const SensorSnapshot& snapshot, const ErgReadout& erg, 
 
 void PanelsModel::setContent(PanelID id, std::optional<PanelContent> content) {
     auto& slot = rows_[static_cast<std::size_t>(id)];
-    const bool changed = !sameLook(slot, content);
+    const std::optional<QList<int>> changed = changedRoles(slot, content);
     slot = std::move(content);
+    // Only the roles that changed, so that views rebind (and redraw) only what shows something new.
     if (changed) {
         const QModelIndex i = index(static_cast<int>(id));
-        emit dataChanged(i, i);
+        emit dataChanged(i, i, *changed);
     }
 }
 

@@ -41,10 +41,15 @@ TEST(PanelsModelTest, RowsStayAndOnlyChangedRowsAreSignalled) {
     EXPECT_EQ(changed.count(), 1);
     f.snapshot.powerDisplayWatts = 201;
     f.update();
-    EXPECT_EQ(changed.count(), 2);
+    ASSERT_EQ(changed.count(), 2);
+    // A new reading names only its role, so that the views redraw only the value; a row that appears or
+    // goes names none, which means every role.
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>());
+    EXPECT_EQ(changed[1][2].value<QList<int>>(), QList<int>{PanelsModel::ValueRole});
     f.snapshot.hasPower = false;
     f.update();
-    EXPECT_EQ(changed.count(), 3);
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed[2][2].value<QList<int>>(), QList<int>());
     EXPECT_EQ(f.value(PanelID::power, PanelsModel::ShownRole), false);
     EXPECT_FALSE(f.value(PanelID::power, PanelsModel::ValueRole).isValid());
     EXPECT_EQ(f.model.rowCount(), 11);

@@ -72,7 +72,10 @@ void SensorStore::markControlPoint(const GattRef& controlPoint, std::uint8_t pro
     controlWriteType_ = (properties & BleProperty::Write) ? BleWriteType::WithResponse : BleWriteType::WithoutResponse;
     if (!bikeWorkoutRunning()) return;
     if (session_.plan && session_.plan->uses_erg()) {
-        requestErgControl();  // the plan's next tick writes its target again
+        // A target decided while no trainer was there never reached one: the driver stops holding it, so
+        // that the plan's next tick writes it again.
+        planErg_->release("Trainer ready — ERG follows the plan");
+        requestErgControl();
     } else if (links_->take_resume_manual_erg()) {
         erg_->resumeManual();
     }

@@ -223,3 +223,19 @@ TEST_F(ErgTest, APlanTrainerThatDropsIsAskedForControlAndGetsThePlansTargetAtThe
     EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"}));
     EXPECT_TRUE(store->ergEngaged());
 }
+
+TEST_F(ErgTest, APlanStartedBeforeTheTrainerConnectsWritesItsTargetOnceTheTrainerIsThere) {
+    store->disconnectDevice(trainer());
+    settle();
+    auto plan = plan::WorkoutPlan::parse(R"({"version":1,"name":"Hold","sport":"bike","steps":[{"seconds":600,"watts":150}]})",
+                                         std::nullopt);
+    ASSERT_TRUE(plan.ok());
+    store->startWorkout(std::move(plan).value());
+    settle(1.0);  // the plan's target finds no trainer to take it
+    EXPECT_TRUE(takeWrites().isEmpty());
+    connectAndSettle(trainer());
+    settle(1.0);
+    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 96 00"}));
+    EXPECT_EQ(central->world().ergTarget(), 150.0);
+    EXPECT_TRUE(store->ergEngaged());
+}

@@ -12,6 +12,7 @@
 
 #include "App/AppPaths.hpp"
 #include "App/FrameLog.hpp"
+#include "App/GraphicsChoice.hpp"
 #include "App/KeepAwake.hpp"
 #include "App/Radio.hpp"
 #include "App/SingleInstance.hpp"
@@ -70,6 +71,11 @@ int runApplication(int argc, char* argv[]) {
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [](Qt::ApplicationState state) {
         KeepAwake::shared().setInFront(state == Qt::ApplicationActive);
     });
+
+    // Before the first window: without a GPU the windows are drawn by Qt Quick's software renderer.
+    const GraphicsChoice graphics = chooseGraphics(currentGraphicsEnvironment());
+    applyGraphics(graphics);
+    appInfo("app", graphics.reason);
 
     const RadioChoice radioChoice = chooseRadio(QGuiApplication::arguments(), qEnvironmentVariable("PEDALWICK_SIMULATE"),
                                                 &QtBleCentral::adapterPresent);

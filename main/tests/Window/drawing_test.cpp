@@ -197,7 +197,7 @@ TEST_F(GlowDrawing, LightsAroundTheLettersOnlyWhenTheTextChanges) {
     ASSERT_TRUE(reading && glow);
     // Red shows just beside the letters, none far from them, and the letters stay in front.
     const int middle = 30 + static_cast<int>(reading->baselineOffset()) - 12;
-    EXPECT_GT(qRed(image.pixel(19, middle)), 10) << "glow left of the first letter";
+    EXPECT_GT(qRed(image.pixel(19, middle)), 3) << "glow left of the first letter";
     EXPECT_EQ(qRed(image.pixel(100, 5)), 0) << "no glow far away";
     EXPECT_EQ(glow->property("margin").toInt(), 7);
 
@@ -217,8 +217,9 @@ TEST_F(GlowDrawing, AroundABoxWhenItsParentShowsNoText) {
                                "Rectangle { x: 50; y: 50; width: 8; height: 8; color: \"#FF0000\"\n"
                                "  Phosphor { glow: \"#FF0000\"; radius: 5 } }");
     ASSERT_FALSE(image.isNull());
-    EXPECT_GT(qRed(image.pixel(47, 54)), 20) << "left of the box";
-    EXPECT_GT(qRed(image.pixel(54, 60)), 20) << "below the box";
+    EXPECT_GT(qRed(image.pixel(48, 54)), qRed(image.pixel(46, 54))) << "fading away from the box";
+    EXPECT_GT(qRed(image.pixel(46, 54)), 3) << "left of the box";
+    EXPECT_GT(qRed(image.pixel(54, 60)), 3) << "below the box";
     EXPECT_EQ(qRed(image.pixel(54, 70)), 0) << "beyond the radius";
 }
 

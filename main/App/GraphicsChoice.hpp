@@ -1,0 +1,27 @@
+#pragma once
+// Which Qt Quick backend draws the windows. With a GPU, OpenGL (Qt's default). Without one, OpenGL is Mesa's
+// llvmpipe, which rasterises the whole window on the CPU for every frame; Qt Quick's software adaptation
+// repaints only the parts of the window that changed, which for this application's mostly still scenes costs
+// a small fraction of that (bench/ride-cpu measures it). A backend asked for from outside (QT_QUICK_BACKEND,
+// QSG_RHI_BACKEND) is left to Qt.
+#include <QString>
+
+struct GraphicsChoice {
+    bool software = false;
+    QString reason;  // logged at start-up
+};
+
+struct GraphicsEnvironment {
+    QString quickBackend;     // QT_QUICK_BACKEND
+    QString rhiBackend;       // QSG_RHI_BACKEND
+    QString softwareOpenGl;   // LIBGL_ALWAYS_SOFTWARE
+    bool gpuPresent = false;  // a GPU device node exists
+};
+
+GraphicsChoice chooseGraphics(const GraphicsEnvironment& environment);
+
+// This process's environment and device nodes (/dev/dri/renderD*, /dev/dri/card*, /dev/nvidiactl).
+GraphicsEnvironment currentGraphicsEnvironment();
+
+// Makes the choice Qt Quick's before the first window is made.
+void applyGraphics(const GraphicsChoice& choice);

@@ -227,12 +227,13 @@ TEST_F(ErgTest, APlanTrainerThatDropsIsAskedForControlAndGetsThePlansTargetAtThe
 TEST_F(ErgTest, APlanStartedBeforeTheTrainerConnectsWritesItsTargetOnceTheTrainerIsThere) {
     store->disconnectDevice(trainer());
     settle();
+    takeWrites();  // what letting the trainer go wrote
     auto plan = plan::WorkoutPlan::parse(R"({"version":1,"name":"Hold","sport":"bike","steps":[{"seconds":600,"watts":150}]})",
                                          std::nullopt);
     ASSERT_TRUE(plan.ok());
     store->startWorkout(std::move(plan).value());
     settle(1.0);  // the plan's target finds no trainer to take it
-    EXPECT_TRUE(takeWrites().isEmpty());
+    EXPECT_EQ(takeWrites(), QStringList());
     connectAndSettle(trainer());
     settle(1.0);
     EXPECT_EQ(takeWrites(), (QStringList{"00", "05 96 00"}));

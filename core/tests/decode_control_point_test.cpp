@@ -96,6 +96,26 @@ TEST(ControlPointResponse, ResultCodes) {
     }
 }
 
+TEST(ControlPointResponse, TheAnswerNamesTheRequestItAnswers) {
+    struct Case {
+        Bytes indication;
+        std::optional<std::uint8_t> request_op;
+        ControlResult result;
+    };
+    const Case cases[] = {
+        {{0x80, 0x05, 0x01}, 0x05, ControlResult::of(Kind::Success)},
+        {{0x80, 0x00, 0x05}, 0x00, ControlResult::of(Kind::ControlNotPermitted)},
+        {{0x80, 0x11, 0x07}, 0x11, ControlResult::unexpected(7)},
+        {{0x80, 0x08, 0x01, 0x01}, 0x08, ControlResult::of(Kind::Success)},
+        {{0x80, 0x05}, std::nullopt, ControlResult::unexpected(0)},
+        {{0x05, 0x00, 0x01}, std::nullopt, ControlResult::unexpected(0)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decode::decode_control_answer(c.indication), (decode::ControlResponse{c.request_op, c.result}))
+            << decode::hex(c.indication);
+    }
+}
+
 TEST(ControlPointResponse, DebugTexts) {
     EXPECT_EQ(ControlResult::of(Kind::Success).debug_text(), "Success");
     EXPECT_EQ(ControlResult::of(Kind::NotSupported).debug_text(), "NotSupported");

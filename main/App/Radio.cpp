@@ -1,5 +1,6 @@
 #include "App/Radio.hpp"
 
+#include "App/AdapterFallbackCentral.hpp"
 #include "Bluetooth/QtBleCentral.hpp"
 #include "Simulation/SimCatalog.hpp"
 #include "Simulation/SimTrainer.hpp"
@@ -11,7 +12,7 @@ RadioChoice chooseRadio(const QStringList& arguments, const QString& simulateVar
         return {true, QStringLiteral("Simulated devices: started with --simulate")};
     }
     if (simulateVariable == QStringLiteral("1")) return {true, QStringLiteral("Simulated devices: PEDALWICK_SIMULATE=1")};
-    if (!adapterPresent()) return {true, QStringLiteral("No Bluetooth adapter: offering simulated devices")};
+    if (!adapterPresent()) return {true, QStringLiteral("No Bluetooth adapter: offering simulated devices"), true};
     return {false, QStringLiteral("Bluetooth adapter found")};
 }
 
@@ -25,5 +26,6 @@ std::unique_ptr<BleCentral> makeRadio(const RadioChoice& choice, Scheduler& sche
     if (auto* trainer = central->deviceAs<SimTrainer>(simcatalog::trainer()); trainer && isNumber) {
         trainer->setNotificationsPerSecond(rate);
     }
-    return central;
+    if (!choice.adapterFallback) return central;
+    return std::make_unique<AdapterFallbackCentral>(std::move(central), [] { return std::make_unique<QtBleCentral>(); });
 }

@@ -13,6 +13,8 @@ class Scheduler;
 struct RadioChoice {
     bool simulated = false;
     QString reason;  // logged at start-up
+    // Simulated only because no adapter was found: an adapter that appears later is used.
+    bool adapterFallback = false;
 };
 
 // `simulateVariable` is the value of PEDALWICK_SIMULATE (empty when unset); `adapterPresent` is asked only

@@ -27,6 +27,11 @@ public:
     virtual AdapterState state() const = 0;
     // True for the simulated devices; the application marks them as simulated wherever it shows them.
     virtual bool isSimulated() const = 0;
+    // Simulated only because no Bluetooth adapter was found; such a central moves to the real radio when one
+    // appears (`radioChanged`) while none of its simulated devices is connected.
+    virtual bool standsInForAdapter() const { return false; }
+    // An adapter appeared while simulated devices are connected: it is used once they are disconnected.
+    virtual bool adapterWaiting() const { return false; }
 
     // Scans for every advertising peripheral (no service filter) until `stopScan`; each peripheral is reported
     // about once per scan through `discovered`. Peripherals already connected at system level are not reported
@@ -60,7 +65,7 @@ public:
     // Reads a value; answered by `valueUpdated`.
     virtual void readValue(const GattRef& characteristic) = 0;
     // Switches notifications (or indications, as the characteristic offers) on or off; every value the
-    // peripheral then sends arrives through `valueUpdated`.
+    // peripheral then sends arrives through `valueUpdated`. Answered by `notifyStateUpdated`.
     virtual void setNotifyValue(const GattRef& characteristic, bool enabled) = 0;
     // Writes a value; a write with response is answered by `writeCompleted`, one without response is not.
     virtual void writeValue(const GattRef& characteristic, const QByteArray& value, BleWriteType type) = 0;
@@ -83,4 +88,9 @@ signals:
     void valueUpdated(const GattRef& characteristic, const std::optional<QByteArray>& value,
                       const std::optional<BleError>& error);
     void writeCompleted(const GattRef& characteristic, const std::optional<BleError>& error);
+    // The peripheral confirmed (or refused, with an error) switching notifications or indications on or off.
+    void notifyStateUpdated(const GattRef& characteristic, bool enabled, const std::optional<BleError>& error);
+    // The central now speaks for another radio (isSimulated, standsInForAdapter or adapterWaiting changed);
+    // the new radio's state follows through `stateUpdated`.
+    void radioChanged();
 };

@@ -63,6 +63,7 @@ BluezModel::Update BluezModel::applyDevice(const QString& path, const QVariantMa
     // BlueZ reports these only from a received advertisement.
     Update update;
     if (has("RSSI") || has("ManufacturerData") || has("ServiceData") || has("TxPower")) update.seen = device.address;
+    if (has("Connected")) update.connectionChanged = device.address;
     return update;
 }
 

@@ -30,6 +30,7 @@ public:
     // What happened to a device in one update: an advertisement was received (BlueZ reports an RSSI).
     struct Update {
         std::optional<QBluetoothAddress> seen;
+        std::optional<QBluetoothAddress> connectionChanged;  // BlueZ reported the device's "Connected"
     };
 
     void reset();

@@ -133,6 +133,10 @@ void BluezObjects::onPropertiesChanged(const QDBusMessage& message) {
 
 void BluezObjects::report(const BluezModel::Update& update) {
     if (update.seen) emit deviceSeen(*update.seen);
+    if (update.connectionChanged) {
+        const std::optional<BluezDevice> device = model_.device(*update.connectionChanged);
+        emit deviceConnectionChanged(*update.connectionChanged, device && device->connected);
+    }
 }
 
 void BluezObjects::publishState() {

@@ -27,6 +27,8 @@ signals:
     void stateChanged(AdapterState state);
     // BlueZ received an advertisement of the device.
     void deviceSeen(const QBluetoothAddress& address);
+    // BlueZ's link to the device came up or went down (services not necessarily resolved).
+    void deviceConnectionChanged(const QBluetoothAddress& address, bool connected);
 
 private slots:
     void onInterfacesAdded(const QDBusMessage& message);

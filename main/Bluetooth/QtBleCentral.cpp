@@ -9,6 +9,7 @@
 #include "Bluetooth/QtBleLink.hpp"
 #include "Bluetooth/QtBleMapping.hpp"
 #include "Support/AppLog.hpp"
+#include "util/rounding.hpp"
 
 namespace {
 
@@ -18,10 +19,12 @@ constexpr int kTeardownTimeoutMs = 1000;
 
 }  // namespace
 
-QtBleCentral::QtBleCentral(QObject* parent) : BleCentral(parent) {
+QtBleCentral::QtBleCentral(QObject* parent, double resolveTimeoutSeconds)
+    : BleCentral(parent), resolveTimeoutSeconds_(resolveTimeoutSeconds) {
     bluez_ = new BluezObjects(QDBusConnection::systemBus(), this);
     connect(bluez_, &BluezObjects::stateChanged, this, &QtBleCentral::onAdapterState);
     connect(bluez_, &BluezObjects::deviceSeen, this, &QtBleCentral::onSeen);
+    connect(bluez_, &BluezObjects::deviceConnectionChanged, this, &QtBleCentral::onBluezConnection);
 
     agent_ = new QBluetoothDeviceDiscoveryAgent(this);
     agent_->setLowEnergyDiscoveryTimeout(0);
@@ -130,6 +133,14 @@ void QtBleCentral::onSeen(const QBluetoothAddress& address) {
     if (QtBleLink* link = links_.value(*id)) link->deviceSeen();
 }
 
+void QtBleCentral::onBluezConnection(const QBluetoothAddress& address, bool connected) {
+    const std::optional<DeviceId> id = qtble::deviceIdForAddress(address);
+    if (!id) return;
+    if (QtBleLink* link = links_.value(*id)) {
+        link->bluezConnected(connected, rounding::to_int<int>(resolveTimeoutSeconds_ * 1000.0));
+    }
+}
+
 QList<BlePeripheral> QtBleCentral::retrieveConnectedPeripherals(const QList<BleUuid>& services) {
     QList<BlePeripheral> found;
     for (const BluezDevice& device : bluez_->model().connectedDevices(services)) {
@@ -175,6 +186,15 @@ void QtBleCentral::connectPeripheral(const DeviceId& id) {
         post([this, p] { emit connected(p); });
     });
     connect(link, &QtBleLink::waitingChanged, this, &QtBleCentral::updateDiscovery);
+    connect(link, &QtBleLink::servicesTimedOut, this, [this, link] {
+        // Given up like a failed attempt: the link is released and the request ends.
+        const BlePeripheral p = peripheral(link->id());
+        const BleError error{QStringLiteral("Services not found within %1 s")
+                                 .arg(rounding::to_int<qint64>(resolveTimeoutSeconds_))};
+        appWarn(kTarget, QStringLiteral("%1: %2").arg(link->address().toString(), error.description));
+        cancelConnection(link->id());
+        post([this, p, error] { emit connectFailed(p, error); });
+    });
     connect(link, &QtBleLink::attemptFailed, this, [this, link](const BleError& error) {
         const BlePeripheral p = peripheral(link->id());
         endLink(link);
@@ -194,6 +214,7 @@ void QtBleCentral::connectPeripheral(const DeviceId& id) {
             Qt::QueuedConnection);
     connect(link, &QtBleLink::valueUpdated, this, &BleCentral::valueUpdated, Qt::QueuedConnection);
     connect(link, &QtBleLink::writeCompleted, this, &BleCentral::writeCompleted, Qt::QueuedConnection);
+    connect(link, &QtBleLink::notifyStateUpdated, this, &BleCentral::notifyStateUpdated, Qt::QueuedConnection);
     if (!closing_.contains(id)) startLink(link);
 }
 

@@ -17,7 +17,10 @@ class QtBleLink;
 class QtBleCentral : public BleCentral {
     Q_OBJECT
 public:
-    explicit QtBleCentral(QObject* parent = nullptr);
+    // How long a link that BlueZ reports connected may take to resolve its services before it is given up.
+    static constexpr double kResolveTimeoutSeconds = 30.0;
+
+    explicit QtBleCentral(QObject* parent = nullptr, double resolveTimeoutSeconds = kResolveTimeoutSeconds);
     ~QtBleCentral() override;
 
     // Whether BlueZ runs with a Bluetooth adapter on the system bus (asked once, with a short time-out).
@@ -48,12 +51,14 @@ private:
     void onAdapterState(AdapterState state);
     void onFound(const QBluetoothDeviceInfo& info);
     void onSeen(const QBluetoothAddress& address);
+    void onBluezConnection(const QBluetoothAddress& address, bool connected);
     void startLink(QtBleLink* link);
     void endLink(QtBleLink* link);
     void updateDiscovery();
     BlePeripheral peripheral(const DeviceId& id) const;
     QtBleLink* linkFor(const DeviceId& id) const;
 
+    double resolveTimeoutSeconds_;
     BluezObjects* bluez_ = nullptr;
     QBluetoothDeviceDiscoveryAgent* agent_ = nullptr;
     bool agentRunning_ = false;

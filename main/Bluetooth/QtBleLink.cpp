@@ -26,7 +26,13 @@ QtBleLink::QtBleLink(DeviceId id, const QBluetoothAddress& address, QObject* par
     QBluetoothDeviceInfo info(address_, QString(), 0);
     info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
     controller_ = QLowEnergyController::createCentral(info, this);
+    resolveTimer_ = new QTimer(this);
+    resolveTimer_->setSingleShot(true);
+    connect(resolveTimer_, &QTimer::timeout, this, [this] {
+        if (!released_ && !up_) emit servicesTimedOut();
+    });
     connect(controller_, &QLowEnergyController::connected, this, [this] {
+        resolveTimer_->stop();
         attempting_ = false;
         up_ = true;
         if (!released_) emit up();
@@ -64,6 +70,15 @@ void QtBleLink::attempt(bool followsSighting) {
     controller_->connectToDevice();
     // A device BlueZ does not know fails inside connectToDevice without a state change.
     if (controller_->state() == QLowEnergyController::UnconnectedState) QTimer::singleShot(0, this, &QtBleLink::checkFailedAttempt);
+}
+
+void QtBleLink::bluezConnected(bool connected, int resolveTimeoutMs) {
+    if (!connected || up_ || released_) {
+        resolveTimer_->stop();
+        return;
+    }
+    // Counted from BlueZ's "connected", not from the request: a device out of reach may keep a request pending.
+    if (!resolveTimer_->isActive()) resolveTimer_->start(resolveTimeoutMs);
 }
 
 void QtBleLink::deviceSeen() {
@@ -183,10 +198,13 @@ void QtBleLink::watchService(ServiceEntry& entry) {
                 emit writeCompleted(refFor(serviceUuid, c.uuid()), std::nullopt);
             });
     connect(service, &QLowEnergyService::descriptorWritten, this,
-            [this, serviceUuid](const QLowEnergyDescriptor& d, const QByteArray&) {
+            [this, serviceUuid](const QLowEnergyDescriptor&, const QByteArray& value) {
                 ServiceEntry* e = entryFor(serviceUuid);
-                if (e && !e->subscriptions.isEmpty()) e->subscriptions.dequeue();
-                Q_UNUSED(d);
+                if (!e || e->subscriptions.isEmpty()) return;
+                const BleUuid characteristic = e->subscriptions.dequeue();
+                if (released_) return;
+                emit notifyStateUpdated(GattRef{id_, serviceUuid, characteristic},
+                                        value != QLowEnergyCharacteristic::CCCDDisable, std::nullopt);
             });
     connect(service, &QLowEnergyService::errorOccurred, this,
             [this, serviceUuid, settle](QLowEnergyService::ServiceError error) {
@@ -206,8 +224,14 @@ void QtBleLink::watchService(ServiceEntry& entry) {
                         }
                         break;
                     case QLowEnergyService::DescriptorWriteError:
-                        warn(QStringLiteral("Notifications of %1 could not be switched")
-                                 .arg(e->subscriptions.isEmpty() ? serviceUuid.text() : e->subscriptions.dequeue().text()));
+                        if (e->subscriptions.isEmpty()) {
+                            warn(QStringLiteral("Notifications of %1 could not be switched").arg(serviceUuid.text()));
+                        } else {
+                            const BleUuid characteristic = e->subscriptions.dequeue();
+                            warn(QStringLiteral("Notifications of %1 could not be switched").arg(characteristic.text()));
+                            emit notifyStateUpdated(GattRef{id_, serviceUuid, characteristic}, true,
+                                                    BleError{QStringLiteral("Notifications could not be switched.")});
+                        }
                         break;
                     default:
                         if (e->service->state() != QLowEnergyService::RemoteServiceDiscovered) settle();
@@ -272,6 +296,7 @@ void QtBleLink::setNotifyValue(const GattRef& ref, bool enabled) {
     const QLowEnergyDescriptor cccd = characteristic->clientCharacteristicConfiguration();
     if (!cccd.isValid()) {
         warn(QStringLiteral("%1 offers no notifications").arg(ref.characteristic.text()));
+        emit notifyStateUpdated(ref, enabled, BleError{QStringLiteral("The characteristic offers no notifications.")});
         return;
     }
     QByteArray value = QLowEnergyCharacteristic::CCCDDisable;

@@ -10,6 +10,7 @@
 #include <QLowEnergyService>
 #include <QObject>
 #include <QQueue>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ public:
 
     // Starts the connection request: attempts at once, and again each time the device is seen while waiting.
     void request();
+    // BlueZ's own link came up or went down. Up, the services must be resolved within the time-out, or the
+    // link is given up (`servicesTimedOut`): a stalled discovery or a device that wants pairing.
+    void bluezConnected(bool connected, int resolveTimeoutMs);
     void deviceSeen();
     // Ends the request or the link; `closed` follows once the controller has let go.
     void release();
@@ -49,6 +53,7 @@ signals:
     void down(bool askedFor);
     // The controller is unconnected after `release`; the link object can go.
     void closed();
+    void servicesTimedOut();
 
     void servicesDiscovered(const DeviceId& id, const QList<BleUuid>& services, const std::optional<BleError>& error);
     void characteristicsDiscovered(const DeviceId& id, const BleUuid& service,
@@ -57,6 +62,7 @@ signals:
     void valueUpdated(const GattRef& characteristic, const std::optional<QByteArray>& value,
                       const std::optional<BleError>& error);
     void writeCompleted(const GattRef& characteristic, const std::optional<BleError>& error);
+    void notifyStateUpdated(const GattRef& characteristic, bool enabled, const std::optional<BleError>& error);
 
 private:
     struct ServiceEntry {
@@ -87,6 +93,7 @@ private:
     bool released_ = false;
     bool attempting_ = false;
     bool attemptFollowsSighting_ = false;
+    QTimer* resolveTimer_ = nullptr;
 
     enum class Discovery { NotStarted, Services, Details, Done };
     Discovery discovery_ = Discovery::NotStarted;

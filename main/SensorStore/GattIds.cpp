@@ -53,7 +53,7 @@ std::optional<QList<BleUuid>> characteristicsAskedFor(const BleUuid& service) {
 bool isUsed(const BleUuid& service, const BleUuid& characteristic) {
     if (service == treadmillService) {
         return characteristic == treadmillData || characteristic == indoorBikeData ||
-               characteristic == fitnessMachineControlPoint;
+               characteristic == fitnessMachineControlPoint || characteristic == fitnessMachineStatus;
     }
     const std::optional<QList<BleUuid>> asked = characteristicsAskedFor(service);
     return asked && asked->contains(characteristic);

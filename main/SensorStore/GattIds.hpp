@@ -13,6 +13,7 @@ inline const BleUuid treadmillService = BleUuid::fromText(u"1826");  // Fitness 
 inline const BleUuid treadmillData = BleUuid::fromText(u"2ACD");
 inline const BleUuid indoorBikeData = BleUuid::fromText(u"2AD2");
 inline const BleUuid fitnessMachineControlPoint = BleUuid::fromText(u"2AD9");
+inline const BleUuid fitnessMachineStatus = BleUuid::fromText(u"2ADA");
 inline const BleUuid runningService = BleUuid::fromText(u"1814");
 inline const BleUuid runningMeasurement = BleUuid::fromText(u"2A53");
 inline const BleUuid cyclingPowerService = BleUuid::fromText(u"1818");

@@ -86,13 +86,17 @@ SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& c
                    const std::optional<BleError>&) { characteristicsDiscovered(id, service, characteristics); });
     connect(&central_, &BleCentral::valueUpdated, this, &SensorStore::valueUpdated);
     connect(&central_, &BleCentral::writeCompleted, this, &SensorStore::controlWriteCompleted);
+    connect(&central_, &BleCentral::notifyStateUpdated, this, &SensorStore::notifyStateUpdated);
+    connect(&central_, &BleCentral::radioChanged, this, &SensorStore::radioReplaced);
 
     ErgControl::Hooks ergHooks;
-    ergHooks.write = [this](const QByteArray& bytes) { writeControlPoint(bytes); };
     ergHooks.now = [this] { return now(); };
     ergHooks.workoutRunning = [this] { return snapshot_.workoutActive; };
     ergHooks.targetWritten = [this] {
         if (services_.ergWritten) services_.ergWritten();
+    };
+    ergHooks.gradeWritten = [this] {
+        if (services_.gearingWritten) services_.gearingWritten();
     };
     erg_ = std::make_unique<ErgControl>(std::move(ergHooks), equipment_);
     ergShown_ = {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()};

@@ -29,6 +29,7 @@
 #include "plan/erg_driver.hpp"
 #include "recording/ftp_estimate.hpp"
 
+class ControlPointQueue;
 class ErgControl;
 class PendingPush;
 class Settings;
@@ -74,7 +75,9 @@ class SensorStore final : public QObject, public WorkoutQuitState, public QuitTe
     // The ramp test's result for the result sheet (a map as the snapshot's ftpResult); undefined when none.
     Q_PROPERTY(QVariant ftpPrompt READ ftpPromptValue NOTIFY ftpPromptChanged)
     // The devices come from the simulated radio (shown beside the device list; the status texts stay as they are).
-    Q_PROPERTY(bool simulatedRadio READ simulatedRadio CONSTANT)
+    Q_PROPERTY(bool simulatedRadio READ simulatedRadio NOTIFY radioChanged)
+    // Why the devices are simulated, for the devices popover; empty on the real radio or when asked for.
+    Q_PROPERTY(QString radioHint READ radioHint NOTIFY radioChanged)
     Q_PROPERTY(DeviceListModel* devices READ devices CONSTANT)
     Q_PROPERTY(QStringList connectedDeviceNames READ connectedDeviceNames NOTIFY devicesChanged)
 
@@ -112,6 +115,7 @@ public:
     int rideSteer() const { return rideSteer_; }
     int rideAutopilotPresses() const { return rideAutopilotPresses_; }
     bool simulatedRadio() const { return central_.isSimulated(); }
+    QString radioHint() const;
     DeviceListModel* devices() { return &deviceModel_; }
     const QSet<QString>& remembered() const { return remembered_; }
     const std::shared_ptr<equipment::EquipmentLog>& equipment() const { return equipment_; }
@@ -195,6 +199,7 @@ signals:
     void planChanged();
     void pendingPushChanged();
     void ftpPromptChanged();
+    void radioChanged();
 
 private:
     // Published values change only through these, which announce (and log) each change.
@@ -222,6 +227,8 @@ private:
 
     // Discovery and connection.
     void radioStateUpdated(AdapterState state);
+    // The central moved to another radio: what belonged to the old one is forgotten.
+    void radioReplaced();
     void discovered(const BlePeripheral& peripheral, const BleAdvertisement& advertisement, int rssi);
     void linkUp(const BlePeripheral& peripheral);
     void connectFailed(const BlePeripheral& peripheral, const std::optional<BleError>& error);
@@ -230,6 +237,7 @@ private:
     void awaitRemembered(const BlePeripheral& peripheral);
     void remember(const BlePeripheral& peripheral);
     void clearPeripheralConnection(const DeviceId& id, const QString& statusText, bool dropped);
+    void setLinkStatus(const QString& text);
     void resetTelemetry();
     // Lets go of the devices whose wait after a drop ran out ("Lost " + name); run by the workout tick.
     void giveUpOnExpiredLinks();
@@ -243,11 +251,14 @@ private:
     void characteristicsDiscovered(const DeviceId& id, const BleUuid& service,
                                    const QList<BleCharacteristic>& characteristics);
     void markControlPoint(const GattRef& controlPoint, std::uint8_t properties, const QSet<BleUuid>& machineData);
-    // The one write path to the adopted control point (through the ERG control, which owns the status).
-    void send(const QByteArray& bytes);
-    void writeControlPoint(const QByteArray& bytes);
+    // The control point's queue of requests, writing to that control point.
+    std::shared_ptr<ControlPointQueue> makeControlQueue(const GattRef& controlPoint, BleWriteType type);
     void controlWriteCompleted(const GattRef& ref, const std::optional<BleError>& error);
-    // Disconnecting the trainer: its link is cancelled once the ERG Stop is written or after 0.4 s.
+    void notifyStateUpdated(const GattRef& ref, bool enabled, const std::optional<BleError>& error);
+    // Fitness Machine Status: a trainer that withdraws control gets it asked for again, once.
+    void handleMachineStatus(const QByteArray& bytes, const DeviceId& id);
+    // Disconnecting the trainer: its Stop goes next; its link is cancelled once the Stop is confirmed or 0.4 s
+    // after it was written.
     void cancelAfterStop(const DeviceId& id);
     void finishCancel(const DeviceId& id);
 
@@ -322,10 +333,10 @@ private:
         int targetWatts = 0;
     } ergShown_;  // what the ERG properties last announced
     std::optional<GattRef> controlPoint_;
-    BleWriteType controlWriteType_ = BleWriteType::WithResponse;  // what the control point's properties allow
-    QHash<DeviceId, int> controlWritesInFlight_;  // written with response, not yet completed
+    QSet<DeviceId> controlPointIndicating_;  // trainers whose control point indications are switched on
+    std::optional<double> controlLostAt_;   // when the trainer last withdrew control
     struct PendingCancel {
-        int writesLeft = 0;  // completions still owed up to and including the Stop
+        std::shared_ptr<ControlPointQueue> queue;  // the disconnected trainer's, until its Stop went out
         ScheduledTask timeout;
     };
     std::map<DeviceId, PendingCancel> pendingCancels_;
@@ -356,7 +367,6 @@ private:
     WorkoutSession session_;
     std::unique_ptr<PendingPush> pending_;
     ScheduledTask quitTeardown_;
-    bool quitting_ = false;  // the quit's Stop was the last write to the trainer
 
     // Reconnection attempts waiting for their time; each leaves the list when it has run.
     std::map<std::uint64_t, ScheduledTask> retries_;

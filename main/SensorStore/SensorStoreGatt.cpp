@@ -5,6 +5,7 @@
 #include "SensorStore/RadioText.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
+#include "Workout/ControlPointQueue.hpp"
 #include "Workout/ErgControl.hpp"
 #include "links/link_supervisor.hpp"
 #include "plan/workout_plan.hpp"
@@ -67,33 +68,54 @@ void SensorStore::markControlPoint(const GattRef& controlPoint, std::uint8_t pro
     const std::optional<QString> rawName = known_.value(controlPoint.device).name;
     const std::optional<QString> name = rawName ? std::optional<QString>(radioText(*rawName)) : std::nullopt;
     const bool writable = properties & (BleProperty::Write | BleProperty::WriteWithoutResponse);
-    if (!erg_->adopt(controlPoint.device, name, writable, codes)) return;
+    const BleWriteType type = (properties & BleProperty::Write) ? BleWriteType::WithResponse : BleWriteType::WithoutResponse;
+    std::shared_ptr<ControlPointQueue> queue = makeControlQueue(controlPoint, type);
+    // The trainer answers on indications: the first write waits until they are switched on.
+    const bool answers = properties & (BleProperty::Indicate | BleProperty::Notify);
+    if (!answers || controlPointIndicating_.contains(controlPoint.device)) queue->setReady();
+    if (!erg_->adopt(controlPoint.device, name, writable, codes, std::move(queue))) return;
     controlPoint_ = controlPoint;
-    controlWriteType_ = (properties & BleProperty::Write) ? BleWriteType::WithResponse : BleWriteType::WithoutResponse;
+    controlLostAt_.reset();
     if (!bikeWorkoutRunning()) return;
+    // Back mid-ride: control first; the target follows in the queue, right after the trainer's answer.
     if (session_.plan && session_.plan->uses_erg()) {
         // A target decided while no trainer was there never reached one: the driver stops holding it, so
-        // that the plan's next tick writes it again.
+        // that it is written again, right after the trainer's answer to Request Control.
         planErg_->release("Trainer ready — ERG follows the plan");
         requestErgControl();
-    } else if (links_->take_resume_manual_erg()) {
+        applyPlanErgNow();
+    } else if (links_->take_resume_manual_erg() || (!session_.plan && erg_->engaged())) {
         erg_->resumeManual();
     }
 }
 
-void SensorStore::send(const QByteArray& bytes) { erg_->send(bytes); }
+std::shared_ptr<ControlPointQueue> SensorStore::makeControlQueue(const GattRef& controlPoint, BleWriteType type) {
+    return std::make_shared<ControlPointQueue>(
+        scheduler_, [this, controlPoint, type](const QByteArray& bytes) { central_.writeValue(controlPoint, bytes, type); });
+}
 
-void SensorStore::writeControlPoint(const QByteArray& bytes) {
-    if (!controlPoint_ || quitting_) return;
-    if (controlWriteType_ == BleWriteType::WithResponse) ++controlWritesInFlight_[controlPoint_->device];
-    central_.writeValue(*controlPoint_, bytes, controlWriteType_);
+void SensorStore::notifyStateUpdated(const GattRef& ref, bool enabled, const std::optional<BleError>& error) {
+    if (ref.characteristic != BLEUUID::fitnessMachineControlPoint) return;
+    if (error) {
+        appWarn("erg", QStringLiteral("Control point indications not switched on: %1").arg(radioText(error->description)));
+    }
+    if (!enabled) return;
+    // Even refused, the writes go on: their answers then time out instead of holding everything back.
+    controlPointIndicating_.insert(ref.device);
+    if (erg_->device() == ref.device && erg_->queue()) erg_->queue()->setReady();
 }
 
 void SensorStore::controlWriteCompleted(const GattRef& ref, const std::optional<BleError>& error) {
     if (ref.characteristic != BLEUUID::fitnessMachineControlPoint) return;
     if (error) appWarn("erg", QStringLiteral("Control point write failed: %1").arg(radioText(error->description)));
-    const auto inFlight = controlWritesInFlight_.find(ref.device);
-    if (inFlight != controlWritesInFlight_.end() && --*inFlight <= 0) controlWritesInFlight_.erase(inFlight);
-    const auto waiting = pendingCancels_.find(ref.device);
-    if (waiting != pendingCancels_.end() && --waiting->second.writesLeft <= 0) finishCancel(ref.device);
+    if (erg_->device() == ref.device) {
+        erg_->writeCompleted(error.has_value());
+        return;
+    }
+    const auto parting = pendingCancels_.find(ref.device);
+    if (parting == pendingCancels_.end() || !parting->second.queue) return;
+    const std::shared_ptr<ControlPointQueue> queue = parting->second.queue;
+    const bool stopConfirmed = queue->inFlightOp() == 0x08;
+    if (error) queue->writeFailed();
+    if (stopConfirmed) finishCancel(ref.device);
 }

@@ -9,8 +9,6 @@
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"
 #include "Workout/GearKeys.hpp"
-#include "decode/control_point.hpp"
-#include "equipment/equipment_log.hpp"
 #include "gearing/virtual_gears.hpp"
 #include "landscape/virtual_speed.hpp"
 
@@ -67,13 +65,9 @@ void SensorStore::updateGearing(bool force) {
         if (std::abs(grade - *simGrade_) < kGradeStepPercent) return;
         if (simSentAt_ && at - *simSentAt_ < kGradeIntervalSeconds) return;
     }
-    if (!simGrade_) {
-        send(ErgControl::commandBytes(decode::encode_request_control()));
-        appInfo("erg", QStringLiteral("Virtual gearing on, gear %1").arg(gear_));
-    }
-    if (services_.gearingWritten) services_.gearingWritten();
-    equipment_->control_sent(controlPoint_->device.toStdString(), equipment::EquipmentRole::Gearing, at);
-    send(ErgControl::commandBytes(decode::encode_set_simulation(grade)));
+    if (!simGrade_) appInfo("erg", QStringLiteral("Virtual gearing on, gear %1").arg(gear_));
+    // The first grade since gearing became active asks for control first; both wait their turn in the queue.
+    erg_->setGrade(grade, !simGrade_);
     simGrade_ = grade;
     simSentAt_ = at;
 }

@@ -6,6 +6,7 @@
 #include "SensorStore/RadioText.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
+#include "Workout/ControlPointQueue.hpp"
 #include "Workout/ErgControl.hpp"
 #include "Support/Settings.hpp"
 #include "decode/control_point.hpp"
@@ -33,6 +34,29 @@ void SensorStore::radioStateUpdated(AdapterState state) {
     if (state != AdapterState::PoweredOn) return;
     scan();
     if (!restoredRemembered_ && !remembered_.isEmpty()) restoreRememberedDevices();
+}
+
+QString SensorStore::radioHint() const {
+    if (central_.adapterWaiting()) {
+        return QStringLiteral("A BLUETOOTH ADAPTER IS NOW AVAILABLE: DISCONNECT THE SIMULATED DEVICES TO USE IT.");
+    }
+    if (central_.standsInForAdapter()) return QStringLiteral("NO BLUETOOTH ADAPTER FOUND: THESE DEVICES ARE SIMULATED.");
+    return {};
+}
+
+void SensorStore::radioReplaced() {
+    if (!central_.isSimulated()) {
+        // The simulated devices are gone with their radio; the real one's remembered devices are asked for when
+        // it reports itself on.
+        awaitingRemembered_.clear();
+        restoredRemembered_ = false;
+        if (!peripheralOrder_.isEmpty()) {
+            peripheralOrder_.clear();
+            emit peripheralsChanged();
+        }
+    }
+    refreshDevices();
+    emit radioChanged();
 }
 
 void SensorStore::scan() {
@@ -110,7 +134,7 @@ void SensorStore::connectDevice(const QString& id) {
     storeRemembered();
     setConnected(id, true);
     equipment_->connecting(id.toStdString(), equipmentName(id), now());
-    setStatus(QStringLiteral("Connecting to %1…").arg(nameOr(id, QStringLiteral("sensor"))));
+    setLinkStatus(QStringLiteral("Connecting to %1…").arg(nameOr(id, QStringLiteral("sensor"))));
     if (linkStillUp) {
         post([this, peripheral = known_.value(id)] { linkUp(peripheral); });
         return;
@@ -124,7 +148,6 @@ void SensorStore::disconnectDevice(const QString& id) {
     if (!connectedIDs_.contains(id)) return;
     links_->cancel(id.toStdString());
     if (controlPoint_ && controlPoint_->device == id) {
-        send(ErgControl::commandBytes(decode::encode_stop()));
         cancelAfterStop(id);
     } else {
         central_.cancelConnection(id);
@@ -134,9 +157,26 @@ void SensorStore::disconnectDevice(const QString& id) {
 
 void SensorStore::cancelAfterStop(const DeviceId& id) {
     PendingCancel& pending = pendingCancels_[id];
-    // A write without response is never confirmed: then only the grace time ends the wait.
-    pending.writesLeft = controlWritesInFlight_.value(id);
-    pending.timeout = scheduler_.after(kStopGraceSeconds, [this, id] { finishCancel(id); });
+    pending.queue = erg_->queue();
+    if (!pending.queue || !pending.queue->ready()) {
+        pending.timeout = scheduler_.after(kStopGraceSeconds, [this, id] { finishCancel(id); });
+        return;
+    }
+    // The answer to a request in flight may never come: the Stop then goes out after its time-out.
+    pending.timeout = scheduler_.after(ControlPointQueue::kAnswerTimeoutSeconds + kStopGraceSeconds, [this, id] { finishCancel(id); });
+    // The Stop goes next, after the answer to a request in flight; nothing else is written to this trainer.
+    ControlPointQueue::Request stop;
+    stop.bytes = ErgControl::commandBytes(decode::encode_stop());
+    stop.sent = [this, id] {
+        // A write without response is never confirmed: then only the grace time ends the wait.
+        const auto pending = pendingCancels_.find(id);
+        if (pending != pendingCancels_.end()) {
+            pending->second.timeout = scheduler_.after(kStopGraceSeconds, [this, id] { finishCancel(id); });
+        }
+    };
+    pending.queue->dropQueued();
+    pending.queue->push(std::move(stop));
+    pending.queue->close();
 }
 
 void SensorStore::finishCancel(const DeviceId& id) {
@@ -162,6 +202,7 @@ void SensorStore::linkUp(const BlePeripheral& peripheral) {
     }
     equipment_->connected(key, equipmentName(id), now());
     crankHistories_.remove(id);
+    controlPointIndicating_.remove(id);
     central_.discoverServices(id, BLEUUID::servicesAskedFor());
 }
 
@@ -187,7 +228,7 @@ void SensorStore::connectFailed(const BlePeripheral& peripheral, const std::opti
 void SensorStore::linkDown(const BlePeripheral& peripheral, const std::optional<BleError>& error) {
     const DeviceId& id = peripheral.id;
     pendingCancels_.erase(id);
-    controlWritesInFlight_.remove(id);
+    controlPointIndicating_.remove(id);
     if (error) {
         appWarn("ble", QStringLiteral("%1 dropped: %2").arg(nameOr(id, QStringLiteral("sensor")), radioText(error->description)));
     }
@@ -220,11 +261,17 @@ void SensorStore::clearPeripheralConnection(const DeviceId& id, const QString& s
         const QString name = nameOr(id, QStringLiteral("sensor"));
         appInfo("ble", QStringLiteral("Reconnecting to %1").arg(name));
         connectDevice(id);
-        setStatus(QStringLiteral("Reconnecting to %1…").arg(name));
+        setLinkStatus(QStringLiteral("Reconnecting to %1…").arg(name));
         return;
     }
     if (links_->workout_should_end(static_cast<std::uint32_t>(connectedIDs_.size()))) stopWorkout();
-    setStatus(statusText);
+    setLinkStatus(statusText);
+}
+
+// While Bluetooth is off its status stays on the line: the links that end with it say nothing over it.
+void SensorStore::setLinkStatus(const QString& text) {
+    if (central_.state() != AdapterState::PoweredOn) return;
+    setStatus(text);
 }
 
 void SensorStore::resetTelemetry() {

@@ -95,12 +95,15 @@ void SensorStore::updatePlan(double at) {
             }
         }
     }
+    // Without a trainer to hold, the driver is not asked: it holds nothing, so the target is written again as
+    // soon as the trainer is back.
+    if (!erg_->available()) return;
     apply(planErg_->action(cursor, followed->sport(), snapshot_.engineRunning, session_.ergManualOverride, at));
 }
 
 void SensorStore::applyPlanErgNow() {
     const std::shared_ptr<plan::WorkoutPlan> followed = session_.plan;
-    if (!followed) return;
+    if (!followed || !erg_->available()) return;
     const plan::PlanCursor cursor = followed->cursor(snapshot_.workoutEngineElapsed, snapshot_.distanceMeters);
     apply(planErg_->action(cursor, followed->sport(), snapshot_.engineRunning, session_.ergManualOverride, now()));
 }

@@ -2,6 +2,7 @@
 // devices stay remembered, so they are reconnected at the next launch.
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
+#include "Workout/ControlPointQueue.hpp"
 #include "Workout/ErgControl.hpp"
 
 namespace {
@@ -10,14 +11,24 @@ constexpr double kQuitGraceSeconds = 0.4;
 }  // namespace
 
 void SensorStore::beginQuitTeardown(std::function<void()> completion) {
-    if (erg_->available() && controlPoint_) erg_->writeStop();
-    // The workout still ticks until the links go; neither the plan nor virtual gearing may load the trainer again.
-    quitting_ = true;
-    appInfo("app", QStringLiteral("Quitting — releasing %1 link(s)").arg(connectedIDs_.size()));
-    quitTeardown_ = scheduler_.after(kQuitGraceSeconds, [this, completion = std::move(completion)] {
+    auto release = std::make_shared<std::function<void()>>([this, completion = std::move(completion)] {
         shutdown();
         if (completion) completion();
     });
+    const bool stopOwed = erg_->available() && controlPoint_ && erg_->queue() && erg_->queue()->ready();
+    if (stopOwed) {
+        // The Stop goes next (after the answer to a request in flight, or its time-out) and is the last word to
+        // the trainer: the workout still ticks until the links go, and nothing queued after it is written. The
+        // links go 0.4 s after it went out.
+        erg_->writeFinalStop([this, release] { quitTeardown_ = scheduler_.after(kQuitGraceSeconds, [release] { (*release)(); }); });
+    }
+    appInfo("app", QStringLiteral("Quitting — releasing %1 link(s)").arg(connectedIDs_.size()));
+    if (stopOwed && !quitTeardown_.active()) {
+        // Should the Stop never go out (the trainer's link ends first), the links go all the same.
+        quitTeardown_ = scheduler_.after(ControlPointQueue::kAnswerTimeoutSeconds + kQuitGraceSeconds, [release] { (*release)(); });
+    } else if (!stopOwed) {
+        quitTeardown_ = scheduler_.after(kQuitGraceSeconds, [release] { (*release)(); });
+    }
 }
 
 // Releases every link at once, without status texts, equipment log entries or reconnection decisions.

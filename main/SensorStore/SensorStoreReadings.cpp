@@ -41,6 +41,7 @@ void SensorStore::valueUpdated(const GattRef& ref, const std::optional<QByteArra
     post([this, ref, bytes = *value] {
         if (BLEUUID::deviceInfoField(ref.characteristic)) deviceInfoRead(ref.device, ref.characteristic, bytes);
         else if (ref.characteristic == BLEUUID::fitnessMachineControlPoint) handleControlResponse(bytes, ref.device);
+        else if (ref.characteristic == BLEUUID::fitnessMachineStatus) handleMachineStatus(bytes, ref.device);
         else if (ref.characteristic == BLEUUID::zwiftAsync) consumeRideControls(bytes, ref.device);
         else consume(bytes, ref.characteristic, ref.device);
     });
@@ -53,8 +54,6 @@ void SensorStore::deviceInfoRead(const DeviceId& id, const BleUuid& characterist
                        .arg(nameOr(id, QStringLiteral("sensor")), QString::fromLatin1(fieldName(field)), radioText(bytes)));
     refreshDevices();
 }
-
-void SensorStore::handleControlResponse(const QByteArray& bytes, const DeviceId& id) { erg_->answered(bytes, id); }
 
 void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id) {
     // A device the rider let go (its link still waiting for the ERG Stop, or a notification already queued)

@@ -43,7 +43,7 @@ void SensorStore::startWorkout(recording::WorkoutMode mode) {
     releaseErg(QStringLiteral("ERG off"));
     if (mode != recording::WorkoutMode::Biking && simGrade_) {
         // The trainer is left flat for a run or a mock swim.
-        if (controlPoint_) send(ErgControl::commandBytes(decode::encode_set_simulation(0.0)));
+        if (controlPoint_) erg_->setGrade(0.0, false, false);
         simGrade_.reset();
     }
     setSnapshotField(&SensorSnapshot::workoutMode, std::optional<recording::WorkoutMode>(mode));

@@ -21,7 +21,9 @@ QByteArray bytes(std::initializer_list<std::uint8_t> values) {
 std::optional<QByteArray> SimControlPoint::written(const QByteArray& request, double now) {
     if (request.isEmpty()) return std::nullopt;
     const auto op = static_cast<std::uint8_t>(request[0]);
-    const bool switched = reply_.kind != SimControlReply::Kind::Normal && (!reply_.onlyOpCode || *reply_.onlyOpCode == op);
+    const bool switched = reply_.kind != SimControlReply::Kind::Normal && (!reply_.onlyOpCode || *reply_.onlyOpCode == op) &&
+                          reply_.times != 0;
+    if (switched && reply_.times > 0) --reply_.times;
     std::uint8_t result = 0;
     if (!switched) {
         result = execute(request, now);

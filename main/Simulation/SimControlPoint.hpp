@@ -16,6 +16,7 @@ struct SimControlReply {
     Kind kind = Kind::Normal;
     std::uint8_t refusal = 0x02;  // the result code of a refusal
     std::optional<std::uint8_t> onlyOpCode;  // applies to this op code only; every request when absent
+    int times = -1;  // applies to this many requests, then the answers are normal again; always when negative
 };
 
 namespace simcontrol {
@@ -47,6 +48,8 @@ public:
 
     // The link ended: a trainer gives up control and ERG.
     void linkEnded(double now);
+    // The trainer takes control away (another app, its own buttons): requests need control again.
+    void withdraw() { granted_ = false; }
 
     void setReply(SimControlReply reply) { reply_ = reply; }
     bool controlGranted() const { return granted_; }

@@ -38,6 +38,10 @@ QByteArray SimDevice::sample(const BleUuid&, double) { return {}; }
 
 QList<SimNotification> SimDevice::written(const BleUuid&, const BleUuid&, const QByteArray&, double) { return {}; }
 
+bool SimDevice::acceptsWrite(const BleUuid&, const BleUuid&) const { return true; }
+
+void SimDevice::delivered(const BleUuid&, const BleUuid&) {}
+
 void SimDevice::linkChanged(bool, double) {}
 
 void SimDevice::restartCounters() {}

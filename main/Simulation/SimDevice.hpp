@@ -62,6 +62,12 @@ public:
     // A write from the central; the answer is what the device sends back (indications, notifications).
     virtual QList<SimNotification> written(const BleUuid& service, const BleUuid& characteristic,
                                            const QByteArray& value, double now);
+    // Whether the device takes a write now (a strict trainer refuses one while a request is unanswered).
+    virtual bool acceptsWrite(const BleUuid& service, const BleUuid& characteristic) const;
+    // How long after a write the device sends its answers.
+    virtual double answerDelaySeconds() const { return 0.0; }
+    // A value the device sent reached the radio (delivered or not, as subscriptions have it).
+    virtual void delivered(const BleUuid& service, const BleUuid& characteristic);
     // The link came up or went down.
     virtual void linkChanged(bool up, double now);
     // Restarts the device's own counters (a treadmill's distance), as a device does when it is switched on.

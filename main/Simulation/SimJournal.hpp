@@ -29,6 +29,7 @@ struct SimCall {
     bool enabled = false;   // notifications switched on
     QByteArray value;       // written bytes
     BleWriteType writeType = BleWriteType::WithResponse;
+    bool refused = false;   // the device refused the write
 };
 
 using SimJournal = QList<SimCall>;

@@ -10,6 +10,7 @@ namespace {
 const BleUuid kFitnessMachine = BleUuid::fromShort(0x1826);
 const BleUuid kIndoorBikeData = BleUuid::fromShort(0x2AD2);
 const BleUuid kControlPoint = BleUuid::fromShort(0x2AD9);
+const BleUuid kMachineStatus = BleUuid::fromShort(0x2ADA);
 
 }  // namespace
 
@@ -27,7 +28,7 @@ SimTrainer::SimTrainer(DeviceId id, std::optional<QString> name, SimWorld& world
                    {BleUuid::fromShort(0x2AD3), BleProperty::Read | BleProperty::Notify, QByteArray::fromHex("0001")},
                    {BleUuid::fromShort(0x2AD8), BleProperty::Read, simpackets::Bytes().s16(0).s16(2000).u16(1).take()},
                    {kControlPoint, BleProperty::Write | BleProperty::Indicate, {}},
-                   {BleUuid::fromShort(0x2ADA), BleProperty::Notify, {}},
+                   {kMachineStatus, BleProperty::Notify, {}},
                });
     streams = {{kFitnessMachine, kIndoorBikeData, 1.0}};
 }
@@ -47,11 +48,31 @@ QList<SimNotification> SimTrainer::written(const BleUuid& service, const BleUuid
     if (service != kFitnessMachine || characteristic != kControlPoint || value.isEmpty()) return {};
     const std::optional<QByteArray> answer = controlPoint_.written(value, now);
     if (!answer) return {};
+    answerOwed_ = true;
     return {{kFitnessMachine, kControlPoint, *answer}};
+}
+
+bool SimTrainer::acceptsWrite(const BleUuid& service, const BleUuid& characteristic) const {
+    return !(strict_ && answerOwed_ && service == kFitnessMachine && characteristic == kControlPoint);
+}
+
+void SimTrainer::delivered(const BleUuid& service, const BleUuid& characteristic) {
+    if (service == kFitnessMachine && characteristic == kControlPoint) answerOwed_ = false;
+}
+
+void SimTrainer::setStrict(bool strict, double answerDelay) {
+    strict_ = strict;
+    answerDelay_ = strict ? answerDelay : 0.0;
+}
+
+SimNotification SimTrainer::withdrawControl() {
+    controlPoint_.withdraw();
+    return {kFitnessMachine, kMachineStatus, QByteArray(1, char(0xFF))};
 }
 
 void SimTrainer::linkChanged(bool up, double now) {
     // A trainer gives up ERG and control when its link ends.
+    answerOwed_ = false;
     controlPoint_.linkEnded(now);
     if (up) startedAt_ = now;
 }

@@ -14,6 +14,9 @@ public:
     QList<SimNotification> written(const BleUuid& service, const BleUuid& characteristic, const QByteArray& value,
                                    double now) override;
     void linkChanged(bool up, double now) override;
+    bool acceptsWrite(const BleUuid& service, const BleUuid& characteristic) const override;
+    double answerDelaySeconds() const override { return answerDelay_; }
+    void delivered(const BleUuid& service, const BleUuid& characteristic) override;
 
     bool controlGranted() const { return controlPoint_.controlGranted(); }
     // Switches how the control point answers (refusals, a garbled answer, silence).
@@ -23,9 +26,17 @@ public:
     // How often the trainer sends its Indoor Bike Data (once a second unless set); a rate that is not a
     // positive number keeps the rate it had. Takes effect at the next subscription.
     void setNotificationsPerSecond(double rate);
+    // A strict trainer refuses a control point write while its answer to the previous one is not sent yet,
+    // and answers `answerDelay` seconds after a write.
+    void setStrict(bool strict, double answerDelay = 0.1);
+    // Takes control away (Fitness Machine Status "Control Permission Lost"): the next requests need control again.
+    SimNotification withdrawControl();
 
 private:
     SimWorld& world_;
     SimControlPoint controlPoint_{world_};
     double startedAt_ = 0.0;
+    bool strict_ = false;
+    double answerDelay_ = 0.0;
+    bool answerOwed_ = false;
 };

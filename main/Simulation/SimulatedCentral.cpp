@@ -233,6 +233,7 @@ void SimulatedCentral::setNotifyValue(const GattRef& ref, bool enabled) {
     const SimCharacteristic* c = d->characteristic(ref.service, ref.characteristic);
     if (!c || !(c->properties & (BleProperty::Notify | BleProperty::Indicate))) return;
     std::erase_if(l->subscriptions, [&](const auto& s) { return s.first == ref; });
+    deliver([this, ref, enabled] { emit notifyStateUpdated(ref, enabled, std::nullopt); });
     if (!enabled) return;
     l->subscriptions.emplace_back(ref, ScheduledTask());
     startStream(ref, l->subscriptions.back().second);
@@ -271,14 +272,29 @@ void SimulatedCentral::writeValue(const GattRef& ref, const QByteArray& value, B
         }
         return;
     }
+    if (!d->acceptsWrite(ref.service, ref.characteristic)) {
+        // The device refuses the procedure (an ATT error); a write without response is lost without a word.
+        call.refused = true;
+        if (withResponse) deliver([this, ref] { emit writeCompleted(ref, BleError{QStringLiteral("A procedure is already in progress.")}); });
+        return;
+    }
     const QList<SimNotification> answers = d->written(ref.service, ref.characteristic, value, now());
     if (withResponse) deliver([this, ref] { emit writeCompleted(ref, std::nullopt); });
-    for (const SimNotification& answer : answers) deliverValue(ref.device, answer);
+    const double delay = d->answerDelaySeconds();
+    for (const SimNotification& answer : answers) {
+        if (delay <= 0) {
+            deliverValue(ref.device, answer);
+            continue;
+        }
+        const DeviceId id = ref.device;
+        answerTasks_.push_back(scheduler_.after(delay, [this, id, answer] { deliverValue(id, answer); }));
+    }
 }
 
 void SimulatedCentral::deliverValue(const DeviceId& id, const SimNotification& n) {
     const GattRef ref{id, n.service, n.characteristic};
     deliver([this, ref, value = n.value] {
+        if (SimDevice* d = device(ref.device)) d->delivered(ref.service, ref.characteristic);
         if (isSubscribed(ref)) emit valueUpdated(ref, value, std::nullopt);
     });
 }
@@ -349,6 +365,18 @@ void SimulatedCentral::play(const SimScript& script) {
 bool SimulatedCentral::isLinked(const DeviceId& id) const {
     const Link* l = link(id);
     return l && l->state == LinkState::Connected;
+}
+
+bool SimulatedCentral::anyLinked() const {
+    return std::any_of(links_.begin(), links_.end(), [](const auto& l) { return l.second.state == LinkState::Connected; });
+}
+
+void SimulatedCentral::withdrawPending() {
+    for (auto& [id, l] : links_) {
+        if (l.state != LinkState::Pending) continue;
+        l.state = LinkState::Idle;
+        l.connectTask.cancel();
+    }
 }
 
 bool SimulatedCentral::isPending(const DeviceId& id) const {

@@ -61,6 +61,10 @@ public:
     void send(const DeviceId& id, const SimNotification& notification);
 
     bool isLinked(const DeviceId& id) const;
+    // Whether any device is linked.
+    bool anyLinked() const;
+    // Withdraws every pending connection request.
+    void withdrawPending();
     bool isPending(const DeviceId& id) const;
     bool isSubscribed(const GattRef& characteristic) const;
     const SimJournal& journal() const { return journal_; }
@@ -104,5 +108,6 @@ private:
     QList<DeviceId> seenThisScan_;
     std::vector<ScheduledTask> scanTasks_;
     std::vector<ScheduledTask> scriptTasks_;
+    std::vector<ScheduledTask> answerTasks_;
     SimJournal journal_;
 };

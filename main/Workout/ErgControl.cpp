@@ -1,5 +1,7 @@
 #include "Workout/ErgControl.hpp"
 
+#include <QPointer>
+#include <algorithm>
 #include <limits>
 
 #include "Support/AppLog.hpp"
@@ -42,7 +44,7 @@ ErgControl::ErgControl(Hooks hooks, std::shared_ptr<equipment::EquipmentLog> equ
     : QObject(parent), hooks_(std::move(hooks)), equipment_(std::move(equipment)) {}
 
 bool ErgControl::adopt(const QString& deviceId, const std::optional<QString>& name, bool writable,
-                       const QSet<quint16>& machineData) {
+                       const QSet<quint16>& machineData, std::shared_ptr<ControlPointQueue> queue) {
     const bool otherMachine = machineData.intersects(otherMachines) ||
                               (name && name->contains(QStringLiteral("kickr run"), Qt::CaseInsensitive));
     if (otherMachine) {
@@ -51,6 +53,8 @@ bool ErgControl::adopt(const QString& deviceId, const std::optional<QString>& na
     }
     if (!writable) return false;
     device_ = deviceId;
+    queue_ = std::move(queue);
+    regaining_ = false;
     setStatus(QStringLiteral("Trainer control available — request control to start"));
     emit changed();
     return true;
@@ -66,41 +70,98 @@ void ErgControl::forgetQuietly() {
     setEngaged(false);
     if (!device_) return;
     device_.reset();
+    queue_.reset();
+    regaining_ = false;
     emit changed();
 }
 
-void ErgControl::send(const QByteArray& bytes) {
-    if (!device_) {
+ControlPointQueue::Request ErgControl::request(const QByteArray& bytes, std::function<void()> sent) {
+    ControlPointQueue::Request r;
+    r.bytes = bytes;
+    r.retry = regaining_;
+    // The callbacks act only while this control point is still the adopted one.
+    const QPointer<ErgControl> self(this);
+    const ControlPointQueue* owner = queue_.get();
+    r.sent = [self, owner, sent = std::move(sent)] {
+        if (self && self->queue_.get() == owner && sent) sent();
+    };
+    r.ended = [self, owner, bytes, retry = r.retry, sentCopy = r.sent](ControlPointQueue::End how,
+                                                                      const decode::ControlResult& result) {
+        if (!self || self->queue_.get() != owner) return;
+        ControlPointQueue::Request done;
+        done.bytes = bytes;
+        done.retry = retry;
+        done.sent = sentCopy;
+        self->ended(done, how, result);
+    };
+    return r;
+}
+
+bool ErgControl::send(ControlPointQueue::Request request) {
+    if (!queue_) {
         setStatus(QStringLiteral("Trainer control unavailable"));
-        return;
+        return false;
     }
-    hooks_.write(bytes);
+    queue_->push(std::move(request));
+    return true;
+}
+
+ControlPointQueue::Request ErgControl::controlRequest(bool withStatus) {
+    return request(commandBytes(decode::encode_request_control()), [this, withStatus] {
+        if (withStatus) setStatus(QStringLiteral("Requesting control…"));
+    });
 }
 
 void ErgControl::requestControl() {
-    setStatus(QStringLiteral("Requesting control…"));
-    send(commandBytes(decode::encode_request_control()));
+    if (!queue_) setStatus(QStringLiteral("Requesting control…"));
+    send(controlRequest(true));
 }
 
 void ErgControl::setTargetPower(int watts) {
-    setStatus(QStringLiteral("Setting target to %1 W…").arg(watts));
+    const QString text = QStringLiteral("Setting target to %1 W…").arg(watts);
     if (targetWatts_ != watts) {
         targetWatts_ = watts;
         emit changed();
     }
-    if (hooks_.workoutRunning && hooks_.workoutRunning() && hooks_.targetWritten) hooks_.targetWritten();
-    if (device_) equipment_->control_sent(device_->toStdString(), equipment::EquipmentRole::Erg, hooks_.now());
-    send(commandBytes(decode::encode_set_target_power(watts)));
+    if (!queue_) setStatus(text);
+    send(request(commandBytes(decode::encode_set_target_power(watts)), [this, text] {
+        setStatus(text);
+        if (hooks_.workoutRunning && hooks_.workoutRunning() && hooks_.targetWritten) hooks_.targetWritten();
+        if (device_) equipment_->control_sent(device_->toStdString(), equipment::EquipmentRole::Erg, hooks_.now());
+    }));
 }
 
-void ErgControl::stopErg() {
+void ErgControl::setGrade(double gradePercent, bool requestControlFirst, bool counted) {
+    if (!queue_) return;
+    if (requestControlFirst) send(controlRequest(false));
+    send(request(commandBytes(decode::encode_set_simulation(gradePercent)), [this, counted] {
+        if (!counted) return;
+        if (hooks_.gradeWritten) hooks_.gradeWritten();
+        if (device_) equipment_->control_sent(device_->toStdString(), equipment::EquipmentRole::Gearing, hooks_.now());
+    }));
+}
+
+void ErgControl::stopErg(const QString& text) {
     setEngaged(false);
-    writeStop();
+    if (!queue_) {
+        setStatus(stoppingText());
+        setStatus(QStringLiteral("Trainer control unavailable"));
+        if (text != stoppingText()) setStatus(text);
+        return;
+    }
+    send(request(commandBytes(decode::encode_stop()), [this, text] { setStatus(text); }));
 }
 
-void ErgControl::writeStop() {
-    setStatus(QStringLiteral("Stopping ERG…"));
-    send(commandBytes(decode::encode_stop()));
+void ErgControl::writeFinalStop(std::function<void()> written) {
+    if (!queue_) return;
+    ControlPointQueue::Request stop = request(commandBytes(decode::encode_stop()), [this] { setStatus(stoppingText()); });
+    stop.sent = [shown = stop.sent, written = std::move(written)] {
+        shown();
+        if (written) written();
+    };
+    queue_->dropQueued();
+    queue_->push(std::move(stop));
+    queue_->close();
 }
 
 void ErgControl::apply(const plan::ErgAction& action) {
@@ -111,9 +172,9 @@ void ErgControl::apply(const plan::ErgAction& action) {
         break;
     case plan::ErgAction::Kind::Release:
         setEngaged(false);
-        if (device_) {
-            send(commandBytes(decode::encode_stop()));
-            setStatus(QString::fromStdString(action.reason));
+        if (queue_) {
+            const QString reason = QString::fromStdString(action.reason);
+            send(request(commandBytes(decode::encode_stop()), [this, reason] { setStatus(reason); }));
         }
         break;
     case plan::ErgAction::Kind::NoChange:
@@ -141,17 +202,60 @@ void ErgControl::adjustManual(int delta) {
     setTargetPower(static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
 }
 
-void ErgControl::answered(const QByteArray& indication, const std::optional<QString>& from) {
+void ErgControl::beginRegain() { regaining_ = true; }
+
+void ErgControl::answered(const QByteArray& indication) {
+    if (!queue_) return;
     const auto* data = reinterpret_cast<const std::uint8_t*>(indication.constData());
-    const std::span<const std::uint8_t> bytes(data, static_cast<std::size_t>(indication.size()));
-    const decode::ControlResult result = decode::decode_control_response(bytes);
-    if (const std::optional<QString> sender = from ? from : device_) {
-        equipment_->control_response(sender->toStdString(), result.kind == decode::ControlResult::Kind::Success,
-                                     hooks_.now());
+    const decode::ControlResponse response =
+        decode::decode_control_answer(std::span<const std::uint8_t>(data, static_cast<std::size_t>(indication.size())));
+    lastIndication_ = indication;
+    queue_->answered(response.request_op, response.result);
+}
+
+void ErgControl::writeCompleted(bool failed) {
+    if (queue_ && failed) queue_->writeFailed();
+}
+
+void ErgControl::ended(const ControlPointQueue::Request& request, ControlPointQueue::End how,
+                       const decode::ControlResult& result) {
+    using End = ControlPointQueue::End;
+    using Kind = decode::ControlResult::Kind;
+    if (how == End::TimedOut) return;  // the queue logged it; no answer, no text
+    const bool accepted = how == End::Answered && result.kind == Kind::Success;
+    if (how == End::Answered && device_) equipment_->control_response(device_->toStdString(), accepted, hooks_.now());
+    const bool refused = how == End::WriteFailed || result.kind == Kind::ControlNotPermitted;
+    if (refused && !request.retry) {
+        // Once more, with control asked for first.
+        appInfo("erg", QStringLiteral("Control point request %1 refused: requesting control again")
+                           .arg(QString::fromLatin1(request.bytes.left(1).toHex().toUpper())));
+        ControlPointQueue::Request again = request;
+        again.retry = true;
+        const QPointer<ErgControl> self(this);
+        const ControlPointQueue* owner = queue_.get();
+        again.ended = [self, owner, again](End how, const decode::ControlResult& result) {
+            if (self && self->queue_.get() == owner) self->ended(again, how, result);
+        };
+        queue_->pushFront(again);
+        if (request.op() != 0x00) {
+            ControlPointQueue::Request control = controlRequest(true);
+            control.retry = true;
+            queue_->pushFront(std::move(control));
+        }
+        return;
     }
-    setStatus(answerText(result));
-    if (result.kind == decode::ControlResult::Kind::Unexpected) {
-        appWarn("erg", QStringLiteral("Control point indication [%1]").arg(QString::fromStdString(decode::hex(bytes))));
+    if (regaining_ && !accepted) {
+        regaining_ = false;
+        setStatus(notPermittedText());
+        return;
+    }
+    if (regaining_ && (request.op() == 0x05 || request.op() == 0x11)) regaining_ = false;
+    setStatus(how == End::WriteFailed ? answerText(decode::ControlResult::of(Kind::OperationFailed)) : answerText(result));
+    if (how == End::Answered && result.kind == Kind::Unexpected) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(lastIndication_.constData());
+        appWarn("erg", QStringLiteral("Control point indication [%1]")
+                           .arg(QString::fromStdString(decode::hex(std::span<const std::uint8_t>(
+                               data, static_cast<std::size_t>(lastIndication_.size()))))));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "Workout/ControlPointQueue.hpp"
 #include "decode/control_point.hpp"
 #include "plan/erg_driver.hpp"
 
@@ -16,17 +17,20 @@ class EquipmentLog;
 }
 
 // The trainer's control point as ERG sees it: which trainer's control point is adopted, the commands written
-// to it (Request Control, Set Target Power, Stop) and the status line that follows them and the trainer's
-// answers. Every write goes through one writer, and only while a control point is adopted; otherwise the status
-// says "Trainer control unavailable" and nothing is written.
+// to it (Request Control, Set Target Power, Set Indoor Bike Simulation, Stop) and the status line that follows
+// them and the trainer's answers. Every command goes through the adopted control point's queue, one request in
+// flight at a time; each status text is set when its write goes out and each answer's text when the answer
+// arrives. A request the trainer refuses for want of control (or that the radio refuses) asks for control again
+// and is retried once. Without an adopted control point the status says "Trainer control unavailable" and
+// nothing is written.
 class ErgControl : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<void(const QByteArray&)> write;  // to the adopted control point
-        std::function<double()> now;                   // monotonic seconds, for the equipment log
-        std::function<bool()> workoutRunning;          // target writes during a workout count for usage
-        std::function<void()> targetWritten;           // usage counting of an ERG write
+        std::function<double()> now;            // monotonic seconds, for the equipment log
+        std::function<bool()> workoutRunning;   // target writes during a workout count for usage
+        std::function<void()> targetWritten;    // usage counting of an ERG write
+        std::function<void()> gradeWritten;     // usage counting of a gearing write
     };
     ErgControl(Hooks hooks, std::shared_ptr<equipment::EquipmentLog> equipment, QObject* parent = nullptr);
 
@@ -43,10 +47,14 @@ public:
     const QString& status() const { return status_; }
     int targetWatts() const { return targetWatts_; }
     const std::optional<QString>& device() const { return device_; }
+    // The adopted control point's queue (absent without one).
+    const std::shared_ptr<ControlPointQueue>& queue() const { return queue_; }
 
     // Takes a discovered control point when it belongs to a bike trainer and can be written; answers whether
-    // it did. `machineData` are the characteristics of the same service (their short codes).
-    bool adopt(const QString& deviceId, const std::optional<QString>& name, bool writable, const QSet<quint16>& machineData);
+    // it did. `machineData` are the characteristics of the same service (their short codes). `queue` writes to
+    // that control point.
+    bool adopt(const QString& deviceId, const std::optional<QString>& name, bool writable, const QSet<quint16>& machineData,
+               std::shared_ptr<ControlPointQueue> queue);
     // The trainer's link ended: nothing is adopted or held any more, and the status says so.
     void forget();
     // The application quits: the same, with the status left as it is.
@@ -54,33 +62,51 @@ public:
 
     void requestControl();
     void setTargetPower(int watts);
-    // Leaves ERG and writes the trainer's Stop.
-    void stopErg();
-    // Writes the trainer's Stop and says so, leaving ERG engaged (the quit keeps it until the links go).
-    void writeStop();
+    // Virtual gearing's grade, after a Request Control of its own (no status texts) when asked; `counted`
+    // writes count as gearing writes (usage and the equipment log).
+    void setGrade(double gradePercent, bool requestControlFirst, bool counted = true);
+    // Leaves ERG and writes the trainer's Stop; the status shows `text` when the Stop goes out.
+    void stopErg(const QString& text = stoppingText());
+    // Writes the trainer's Stop and says so, leaving ERG engaged (the quit keeps it until the links go);
+    // `written` runs when the Stop goes out. Nothing written after it.
+    void writeFinalStop(std::function<void()> written);
     void apply(const plan::ErgAction& action);
     // The manual switch and ± buttons when no plan is followed.
     void toggleManual();
     void adjustManual(int delta);
     // Manual ERG was holding when the trainer dropped and the trainer is back.
     void resumeManual();
-    // An indication from a control point: the adopted one unless `from` names another device.
-    void answered(const QByteArray& indication, const std::optional<QString>& from = std::nullopt);
-    // The one write path to the control point: written while one is adopted, otherwise the status says
-    // "Trainer control unavailable".
-    void send(const QByteArray& bytes);
+    // The trainer withdrew control: its requests from now on are not retried, and a refusal shows
+    // "Control not permitted — request control first" (until a target or grade is accepted again).
+    void beginRegain();
+    // An indication from the adopted control point.
+    void answered(const QByteArray& indication);
+    // The radio's answer to a write with response on the adopted control point.
+    void writeCompleted(bool failed);
 
     void setEngaged(bool engaged);
     void setStatus(const QString& status);
+
+    static QString stoppingText() { return QStringLiteral("Stopping ERG…"); }
+    static QString notPermittedText() { return QStringLiteral("Control not permitted — request control first"); }
 
 signals:
     void changed();
 
 private:
+    // Queues a request; without a control point shows "Trainer control unavailable" and answers false.
+    bool send(ControlPointQueue::Request request);
+    ControlPointQueue::Request request(const QByteArray& bytes, std::function<void()> sent);
+    ControlPointQueue::Request controlRequest(bool withStatus);
+    void ended(const ControlPointQueue::Request& request, ControlPointQueue::End how, const decode::ControlResult& result);
+
     Hooks hooks_;
     std::shared_ptr<equipment::EquipmentLog> equipment_;
     std::optional<QString> device_;
+    std::shared_ptr<ControlPointQueue> queue_;
     bool engaged_ = false;
+    bool regaining_ = false;
     QString status_ = QStringLiteral("Connect a trainer to enable ERG");
     int targetWatts_ = initialTargetWatts;
+    QByteArray lastIndication_;  // for the warning of an unexpected answer
 };

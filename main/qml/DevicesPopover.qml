@@ -158,6 +158,19 @@ Column {
     }
 
     Text {
+        objectName: "radioHintLine"
+        visible: text !== ""
+        width: popover.width - 28
+        wrapMode: Text.WordWrap
+        text: popover.sensors ? popover.sensors.radioHint : ""
+        color: Theme.amber
+        font.family: Theme.fontFamily
+        font.pixelSize: 8
+        font.weight: Font.ExtraBold
+        font.letterSpacing: 1
+    }
+
+    Text {
         objectName: "hintLine"
         width: popover.width - 28
         wrapMode: Text.WordWrap

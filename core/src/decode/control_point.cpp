@@ -54,10 +54,12 @@ std::string ControlResult::debug_text() const {
     return fmt::format("Unexpected {{ code: {} }}", code);
 }
 
-ControlResult decode_control_response(std::span<const std::uint8_t> indication) {
+ControlResponse decode_control_answer(std::span<const std::uint8_t> indication) {
     ControlResult result = ControlResult::unexpected(0);
+    std::optional<std::uint8_t> request_op;
     if (indication.size() >= 3 && indication[0] == OP_RESPONSE_CODE) {
-        const std::uint8_t code = indication[2];  // byte 1, the opcode answered, is not looked at
+        request_op = indication[1];
+        const std::uint8_t code = indication[2];
         switch (code) {
             case 0x01: result = ControlResult::of(ControlResult::Kind::Success); break;
             case 0x02: result = ControlResult::of(ControlResult::Kind::NotSupported); break;
@@ -70,7 +72,11 @@ ControlResult decode_control_response(std::span<const std::uint8_t> indication) 
     logging::log_with(logging::LogLevel::Debug, "pedalwick::decode", [&] {
         return fmt::format("Control point response [{}]: {}", hex(indication), result.debug_text());
     });
-    return result;
+    return ControlResponse{request_op, result};
+}
+
+ControlResult decode_control_response(std::span<const std::uint8_t> indication) {
+    return decode_control_answer(indication).result;
 }
 
 }  // namespace decode

@@ -3,6 +3,7 @@
 // and the trainer's answer.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -33,7 +34,18 @@ struct ControlResult {
     bool operator==(const ControlResult&) const = default;
 };
 
-// Reads a Response Code indication (0x80, request opcode, result code); anything else is Unexpected with 0.
+// An indication of the control point: the op code of the request it answers (absent when the indication is
+// no response at all) and the result.
+struct ControlResponse {
+    std::optional<std::uint8_t> request_op;
+    ControlResult result;
+    bool operator==(const ControlResponse&) const = default;
+};
+
+// Reads a Response Code indication (0x80, request opcode, result code); anything else is Unexpected with 0 and
+// answers no request.
+ControlResponse decode_control_answer(std::span<const std::uint8_t> indication);
+// The result alone.
 ControlResult decode_control_response(std::span<const std::uint8_t> indication);
 
 }  // namespace decode

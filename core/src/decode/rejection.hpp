@@ -19,6 +19,7 @@ inline constexpr PacketKind CADENCE_PACKET{"cadence", "decode.cadence"};
 inline constexpr PacketKind RUNNING_PACKET{"running speed and cadence", "decode.running"};
 inline constexpr PacketKind INDOOR_BIKE_PACKET{"indoor bike data", "decode.indoor_bike"};
 inline constexpr PacketKind TREADMILL_PACKET{"treadmill data", "decode.treadmill"};
+inline constexpr PacketKind MACHINE_STATUS_PACKET{"fitness machine status", "decode.machine_status"};
 
 // Logs "Rejected {} packet [{}]: {}" (at most once per kind every 10 s) and returns the error.
 Err<DecodeError> rejected(const PacketKind& kind, std::span<const std::uint8_t> packet, const DecodeError& error);

@@ -75,7 +75,7 @@ bool FakeBluez::start(With with) {
         problem_ = QStringLiteral("the BlueZ stand-in did not appear on the bus (is python3-dbusmock installed?)");
         return false;
     }
-    mock(QStringLiteral("AddAdapter"), {QStringLiteral("hci0"), QStringLiteral("pedalwick-test")});
+    if (with == With::Bluez) mock(QStringLiteral("AddAdapter"), {QStringLiteral("hci0"), QStringLiteral("pedalwick-test")});
     return true;
 }
 

@@ -12,7 +12,8 @@
 
 class FakeBluez {
 public:
-    enum class With { Bluez, NothingButTheBus };
+    // BlueZ with the adapter hci0, BlueZ without any adapter yet, or a bus without BlueZ.
+    enum class With { Bluez, BluezWithoutAdapter, NothingButTheBus };
     explicit FakeBluez(With with = With::Bluez);
     ~FakeBluez();
     FakeBluez(const FakeBluez&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "Bluetooth/QtBleCentral.hpp"
@@ -404,6 +405,36 @@ TEST_F(QtBleCentralOnFakeBluez, ALinkLostWhileBeingSetUpIsAFailedConnectNotADrop
     EXPECT_TRUE(recorder->down.empty());
     EXPECT_TRUE(recorder->up.empty());
     EXPECT_EQ(connectCalls(kTrainerAddress).first, 1) << "not waited for: the device was there";
+}
+
+TEST_F(QtBleCentralOnFakeBluez, ALinkWhoseServicesNeverResolveIsGivenUpAsAFailedConnect) {
+    EXPECT_EQ(QtBleCentral::kResolveTimeoutSeconds, 30.0);
+    // The same central with a time-out short enough for a test.
+    recorder.reset();
+    central = std::make_unique<QtBleCentral>(nullptr, 1.0);
+    recorder = std::make_unique<Recorder>(*central);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->states.empty(); }, 5000));
+    addDevice(kTrainerAddress, kTrainer);
+    bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    QElapsedTimer since;
+    since.start();
+    central->connectPeripheral(idOf(kTrainerAddress));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->failed.size() == 1; }, 5000));
+    EXPECT_GE(since.elapsed(), 1000);
+    ASSERT_TRUE(recorder->failed[0].second);
+    EXPECT_EQ(recorder->failed[0].second->description, QStringLiteral("Services not found within 1 s"));
+    EXPECT_TRUE(recorder->up.empty());
+    EXPECT_TRUE(recorder->down.empty()) << "a failed connect is no drop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectCalls(kTrainerAddress).second == 1; }, 5000)) << "the link is released";
+
+    // A connection request to a device out of reach has no time-out.
+    bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), kTrainerAddress, false});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, false});
+    central->connectPeripheral(idOf(kTrainerAddress));
+    QTest::qWait(1500);
+    EXPECT_EQ(recorder->failed.size(), 1u);
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 1; }, 5000));
 }
 
 TEST_F(QtBleCentralOnFakeBluez, AWithdrawnPendingRequestReportsNothing) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "App/AdapterFallbackCentral.hpp"
 #include "Chrome/ToolbarPlace.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "SensorStore/SensorStore.hpp"
@@ -239,6 +240,7 @@ TEST_F(PopoverTest, AFreeDeviceConnectsAndClosesTheOwnDeviceDisconnectsAndStays)
 TEST_F(PopoverTest, AllDevicesFlipsTheFilterAndScansAgain) {
     EXPECT_FALSE(row(simcatalog::keyboard())) << "no fitness device";
     EXPECT_TRUE(text(item("popover"), "hintLine").startsWith(QStringLiteral("SHOWING FITNESS EQUIPMENT")));
+    EXPECT_FALSE(findItem(item("popover"), QStringLiteral("radioHintLine"))->isVisible()) << "simulated when asked for";
     click(item("allDevicesKey"));
     EXPECT_TRUE(window->property("showAll").toBool());
     EXPECT_EQ(text(item("allDevicesKey"), "title"), QStringLiteral("ALL DEVICES · ON"));
@@ -261,6 +263,29 @@ TEST_F(PopoverTest, TheStatusPillTakesItsColourFromTheStatusText) {
                                               Q_ARG(QVariant, QString::fromUtf8(status))));
         EXPECT_EQ(result.value<QColor>(), colour);
     }
+}
+
+// Started without an adapter: the popover says why its devices are simulated.
+TEST_F(ViewTest, WithoutAnAdapterThePopoverSaysItsDevicesAreSimulated) {
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    auto simulated = std::make_unique<SimulatedCentral>(scheduler, clock);
+    simcatalog::addStandardDevices(*simulated);
+    simulated->setStreaming(false);
+    AdapterFallbackCentral central(std::move(simulated), [] { return std::unique_ptr<BleCentral>(); });
+    SensorStore store(central, settings, clock, scheduler);
+    show(R"(
+        CRTBackground { anchors.fill: parent }
+        DevicesPopover { objectName: "popover"; x: 20; y: 20 })", 520, 460);
+    item("popover")->setProperty("sensors", QVariant::fromValue<QObject*>(&store));
+    scheduler.advance(1.0);
+    QTest::qWait(50);
+    QQuickItem* hint = findItem(window->contentItem(), QStringLiteral("radioHintLine"));
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->property("text").toString(), QStringLiteral("NO BLUETOOTH ADAPTER FOUND: THESE DEVICES ARE SIMULATED."));
+    shoot(QStringLiteral("devices-without-adapter"));
+    window.reset();
 }
 
 // The chrome together as a rider sees it; with PEDALWICK_SHOT_DIR set the picture is saved there.

@@ -18,7 +18,7 @@ QList<double> connectTimes(const SimulatedCentral& central, const DeviceId& id) 
 }
 }  // namespace
 
-class LinkLossTest : public RideTest {
+class LinkLossTest : public RideOnEitherTrainer {
 protected:
     // A ride with manual ERG holding 200 W on the trainer, the heart strap beside it.
     void rideAt200Watts() {
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(LinkLossTest, ATrainerDropHoldingManualErgReconnectsAndGetsItsTargetBack) {
+TEST_P(LinkLossTest, ATrainerDropHoldingManualErgReconnectsAndGetsItsTargetBack) {
     rideAt200Watts();
     indoorBikeData(30.0, 200);
     settle(5.0);
@@ -66,7 +66,7 @@ TEST_F(LinkLossTest, ATrainerDropHoldingManualErgReconnectsAndGetsItsTargetBack)
     EXPECT_TRUE(store->workoutRunning());
 }
 
-TEST_F(LinkLossTest, FailingReconnectionsAreRetriedEveryThreeSecondsUntilTheWaitRunsOut) {
+TEST_P(LinkLossTest, FailingReconnectionsAreRetriedEveryThreeSecondsUntilTheWaitRunsOut) {
     rideAt200Watts();
     const double lostAt = clock.monotonicSeconds();
     central->apply(simfault::FailConnects{trainer(), 1000, QStringLiteral("Peer removed pairing information")});
@@ -91,7 +91,7 @@ TEST_F(LinkLossTest, FailingReconnectionsAreRetriedEveryThreeSecondsUntilTheWait
     EXPECT_EQ(connectTimes(*central, trainer()).last(), lastAttempt) << "no retry after the give-up";
 }
 
-TEST_F(LinkLossTest, ADeviceOutOfRangeForFiveMinutesIsLostAndTheLastSensorGoneEndsTheWorkout) {
+TEST_P(LinkLossTest, ADeviceOutOfRangeForFiveMinutesIsLostAndTheLastSensorGoneEndsTheWorkout) {
     rideAt200Watts();
     central->apply(simfault::Range{trainer(), false});
     settle(299.0);
@@ -110,7 +110,7 @@ TEST_F(LinkLossTest, ADeviceOutOfRangeForFiveMinutesIsLostAndTheLastSensorGoneEn
     EXPECT_EQ(logged("workout").filter(QStringLiteral("Stopped:")).size(), 1);
 }
 
-TEST_F(LinkLossTest, TheOnlyDeviceLostEndsTheWorkoutAndADropOutsideAWorkoutIsNotWaitedFor) {
+TEST_P(LinkLossTest, TheOnlyDeviceLostEndsTheWorkoutAndADropOutsideAWorkoutIsNotWaitedFor) {
     connectAndSettle(trainer());
     store->startWorkout(recording::WorkoutMode::Biking);
     settle(5.0);
@@ -127,3 +127,5 @@ TEST_F(LinkLossTest, TheOnlyDeviceLostEndsTheWorkoutAndADropOutsideAWorkoutIsNot
     EXPECT_EQ(store->status(), QStringLiteral("Disconnected"));
     EXPECT_TRUE(connectTimes(*central, trainer()).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Trainers, LinkLossTest, testing::Bool(), StoreTest::trainerKind);

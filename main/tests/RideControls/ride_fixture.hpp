@@ -50,4 +50,20 @@ protected:
     }
     // The grade the simulated trainer was last set to, in percent.
     double trainerGrade() { return central->world().gradePercent(); }
+    // Writes the trainer refused (a strict trainer refuses one sent while a request is unanswered).
+    int refusedWrites() const {
+        int n = 0;
+        for (const SimCall& c : central->calls(SimCall::Kind::Write)) n += c.refused ? 1 : 0;
+        return n;
+    }
+};
+
+// The same ride on a lenient trainer and on a strict one.
+class RideOnEitherTrainer : public RideTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        strictTrainer = GetParam();
+        RideTest::SetUp();
+    }
+    void TearDown() override { EXPECT_EQ(refusedWrites(), 0) << "one control point request at a time"; }
 };

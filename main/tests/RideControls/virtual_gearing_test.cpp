@@ -12,7 +12,9 @@ constexpr double kGradeStep = 0.01;  // the control point carries the grade in h
 double gradeAt(int gear, double speedMps) { return gearing::virtual_gear_grade(static_cast<std::uint8_t>(gear), speedMps); }
 }  // namespace
 
-TEST_F(RideTest, TheFirstIndoorBikeDataRequestsControlAndWritesTheGradeOfGear12) {
+class GearingTest : public RideOnEitherTrainer {};
+
+TEST_P(GearingTest, TheFirstIndoorBikeDataRequestsControlAndWritesTheGradeOfGear12) {
     EXPECT_FALSE(store->gearingActive()) << "no trainer yet";
     connectAndSettle(trainer());
     ASSERT_TRUE(store->gearingActive());
@@ -27,7 +29,7 @@ TEST_F(RideTest, TheFirstIndoorBikeDataRequestsControlAndWritesTheGradeOfGear12)
     EXPECT_EQ(store->ergStatus(), QStringLiteral("Trainer accepted command"));
 }
 
-TEST_F(RideTest, TheGradeIsForTheTrainersSpeedElseTheSpeedOfThePowerElseStandingStill) {
+TEST_P(GearingTest, TheGradeIsForTheTrainersSpeedElseTheSpeedOfThePowerElseStandingStill) {
     struct Case {
         const char* name;
         std::optional<double> kmh;
@@ -54,7 +56,7 @@ TEST_F(RideTest, TheGradeIsForTheTrainersSpeedElseTheSpeedOfThePowerElseStanding
     }
 }
 
-TEST_F(RideTest, AGradeIsRewrittenOnlyWhenItMovesByATenthAndNotWithinASecond) {
+TEST_P(GearingTest, AGradeIsRewrittenOnlyWhenItMovesByATenthAndNotWithinASecond) {
     connectAndSettle(trainer());
     indoorBikeData(20.0);
     settle(2.0);
@@ -79,20 +81,23 @@ TEST_F(RideTest, AGradeIsRewrittenOnlyWhenItMovesByATenthAndNotWithinASecond) {
     EXPECT_NEAR(trainerGrade(), gradeAt(12, 20.0 / 3.6), kGradeStep);
 }
 
-TEST_F(RideTest, GearKeysShiftAndWriteAtOnceOnlyWhileGearingIsActive) {
+TEST_P(GearingTest, GearKeysShiftAndWriteAtOnceOnlyWhileGearingIsActive) {
     EXPECT_FALSE(pressKey(Qt::Key_Plus, Qt::ShiftModifier)) << "without a trainer the key reaches the views";
     EXPECT_EQ(store->gear(), 12);
 
     connectAndSettle(trainer());
     EXPECT_TRUE(pressKey(Qt::Key_Plus, Qt::ShiftModifier));
     EXPECT_EQ(store->gear(), 13);
+    EXPECT_EQ(controlOps(), QStringList{"00"}) << "the grade waits for the answer to Request Control";
+    settle(0.1);
     EXPECT_EQ(controlOps(), (QStringList{"00", "11"}));
     EXPECT_EQ(logged("erg").filter(QStringLiteral("Virtual gearing")), QStringList{"Virtual gearing on, gear 13"});
     EXPECT_TRUE(pressKey(Qt::Key_Equal));
     EXPECT_TRUE(pressKey(Qt::Key_Equal));
     EXPECT_EQ(store->gear(), 15);
-    EXPECT_EQ(controlOps(), (QStringList{"00", "11", "11", "11"})) << "every gear change writes at once";
+    EXPECT_EQ(controlOps(), (QStringList{"00", "11", "11"})) << "a gear change writes at once when nothing is unanswered";
     settle(0.1);
+    EXPECT_EQ(controlOps(), (QStringList{"00", "11", "11", "11"})) << "the next right after the trainer's answer";
     EXPECT_NEAR(trainerGrade(), gradeAt(15, 0.0), kGradeStep);
 
     EXPECT_FALSE(pressKey(Qt::Key_Minus, Qt::ControlModifier));
@@ -113,7 +118,7 @@ TEST_F(RideTest, GearKeysShiftAndWriteAtOnceOnlyWhileGearingIsActive) {
     EXPECT_TRUE(controlWrites().isEmpty());
 }
 
-TEST_F(RideTest, AfterTheTrainersLinkEndsGearingRequestsControlAgain) {
+TEST_P(GearingTest, AfterTheTrainersLinkEndsGearingRequestsControlAgain) {
     connectAndSettle(trainer());
     indoorBikeData(30.0);
     central->apply(simfault::Drop{trainer()});
@@ -131,7 +136,7 @@ TEST_F(RideTest, AfterTheTrainersLinkEndsGearingRequestsControlAgain) {
     EXPECT_TRUE(central->deviceAs<SimTrainer>(trainer())->controlGranted());
 }
 
-TEST_F(RideTest, DuringARideTheTickWritesTheGradeAndErgTurnsGearingOffUntilReleased) {
+TEST_P(GearingTest, DuringARideTheTickWritesTheGradeAndErgTurnsGearingOffUntilReleased) {
     connectAndSettle(trainer());
     store->startWorkout(recording::WorkoutMode::Biking);
     indoorBikeData(30.0);
@@ -159,7 +164,7 @@ TEST_F(RideTest, DuringARideTheTickWritesTheGradeAndErgTurnsGearingOffUntilRelea
     EXPECT_NEAR(trainerGrade(), gradeAt(12, 45.0 / 3.6), kGradeStep);
 }
 
-TEST_F(RideTest, DuringARunTheGearKeysPassAndNothingIsWritten) {
+TEST_P(GearingTest, DuringARunTheGearKeysPassAndNothingIsWritten) {
     connectAndSettle(trainer());
     store->startWorkout(recording::WorkoutMode::Running);
     EXPECT_FALSE(store->gearingActive());
@@ -169,3 +174,5 @@ TEST_F(RideTest, DuringARunTheGearKeysPassAndNothingIsWritten) {
     EXPECT_EQ(store->gear(), 12);
     EXPECT_TRUE(controlWrites().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Trainers, GearingTest, testing::Bool(), StoreTest::trainerKind);

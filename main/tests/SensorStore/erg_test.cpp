@@ -11,9 +11,10 @@ using simcatalog::trainer;
 
 }  // namespace
 
-class ErgTest : public StoreTest {
+class ErgTest : public StoreTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
+        strictTrainer = GetParam();
         launch();
         settle();
         connectAndSettle(trainer());
@@ -33,13 +34,15 @@ protected:
     QStringList statuses;
 };
 
-TEST_F(ErgTest, ManualErgRequestsControlHoldsTheTargetAndMovesItInTaps) {
+TEST_P(ErgTest, ManualErgRequestsControlHoldsTheTargetAndMovesItInTaps) {
     store->startWorkout(recording::WorkoutMode::Biking);
     store->toggleErgEngaged();
     EXPECT_TRUE(store->ergEngaged());
-    EXPECT_EQ(takeWrites(), (QStringList{"00", "05 96 00"}));
+    EXPECT_EQ(takeWrites(), QStringList{"00"}) << "the target waits for the trainer's answer";
     settle(0.1);
-    EXPECT_EQ(statuses, (QStringList{"Requesting control…", "Setting target to 150 W…", "Trainer accepted command"}));
+    EXPECT_EQ(takeWrites(), QStringList{"05 96 00"});
+    EXPECT_EQ(statuses, (QStringList{"Requesting control…", "Trainer accepted command", "Setting target to 150 W…",
+                                     "Trainer accepted command"}));
     EXPECT_EQ(central->world().ergTarget(), 150.0);
 
     store->adjustErgTarget(+5);
@@ -47,8 +50,9 @@ TEST_F(ErgTest, ManualErgRequestsControlHoldsTheTargetAndMovesItInTaps) {
     EXPECT_EQ(store->ergTargetWatts(), 160);
     store->adjustErgTarget(-200);
     EXPECT_EQ(store->ergTargetWatts(), 0) << "never below 0 W";
-    EXPECT_EQ(takeWrites(), (QStringList{"05 9b 00", "05 a0 00", "05 00 00"}));
-    EXPECT_EQ(ergWrites, 4) << "every target written during a workout counts";
+    settle(0.1);
+    EXPECT_EQ(takeWrites(), (QStringList{"05 9b 00", "05 00 00"})) << "the queued 160 W gave way to 0 W";
+    EXPECT_EQ(ergWrites, 3) << "every target written during a workout counts, a replaced one does not";
 
     statuses.clear();
     store->toggleErgEngaged();
@@ -61,10 +65,11 @@ TEST_F(ErgTest, ManualErgRequestsControlHoldsTheTargetAndMovesItInTaps) {
     EXPECT_TRUE(takeWrites().isEmpty()) << "± outside a hold does nothing";
 
     store->toggleErgEngaged();
+    settle(0.1);
     EXPECT_EQ(takeWrites(), (QStringList{"00", "05 00 00"})) << "the last target comes back";
 }
 
-TEST_F(ErgTest, TheSwitchDoesNothingOutsideARide) {
+TEST_P(ErgTest, TheSwitchDoesNothingOutsideARide) {
     store->toggleErgEngaged();
     store->startWorkout(recording::WorkoutMode::Running);
     store->toggleErgEngaged();
@@ -72,7 +77,7 @@ TEST_F(ErgTest, TheSwitchDoesNothingOutsideARide) {
     EXPECT_TRUE(takeWrites().isEmpty());
 }
 
-TEST_F(ErgTest, EveryAnswerOfTheTrainerShowsItsText) {
+TEST_P(ErgTest, EveryAnswerOfTheTrainerShowsItsText) {
     store->startWorkout(recording::WorkoutMode::Biking);
     store->toggleErgEngaged();
     settle(0.1);
@@ -85,7 +90,7 @@ TEST_F(ErgTest, EveryAnswerOfTheTrainerShowsItsText) {
         {{SimControlReply::Kind::Refuse, 0x02, {}}, "Command not supported", nullptr},
         {{SimControlReply::Kind::Refuse, 0x03, {}}, "Invalid parameter", nullptr},
         {{SimControlReply::Kind::Refuse, 0x04, {}}, "Operation failed", nullptr},
-        {{SimControlReply::Kind::Refuse, 0x05, {}}, "Control not permitted — request control first", nullptr},
+        {{SimControlReply::Kind::Refuse, 0x05, {}}, "Control not permitted — request control first", nullptr},  // after one retry
         {{SimControlReply::Kind::Refuse, 0x07, {}}, "Unexpected trainer response (7)", "Control point indication [80 05 07]"},
         {{SimControlReply::Kind::Garbled, 0x02, {}}, "Unexpected trainer response (0)", "Control point indication [80 05]"},
         {{SimControlReply::Kind::Normal, 0x02, {}}, "Trainer accepted command", nullptr},
@@ -99,13 +104,15 @@ TEST_F(ErgTest, EveryAnswerOfTheTrainerShowsItsText) {
         EXPECT_EQ(store->ergStatus(), QString::fromUtf8(c.status));
         EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"), c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
     }
+    logs.clear();
     simTrainer().setControlReply({SimControlReply::Kind::Silent, 0x02, {}});
     store->adjustErgTarget(+5);
-    settle(1.0);
+    settle(3.0);
     EXPECT_EQ(store->ergStatus(), QStringLiteral("Setting target to 190 W…")) << "no answer leaves the status as written";
+    EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"), QStringList{"No answer to control point request 05"});
 }
 
-TEST_F(ErgTest, StartingAndStoppingAWorkoutReleaseAManualHold) {
+TEST_P(ErgTest, StartingAndStoppingAWorkoutReleaseAManualHold) {
     store->startWorkout(recording::WorkoutMode::Biking);
     store->toggleErgEngaged();
     settle(0.1);
@@ -119,7 +126,7 @@ TEST_F(ErgTest, StartingAndStoppingAWorkoutReleaseAManualHold) {
     EXPECT_EQ(store->ergStatus(), QStringLiteral("Workout stopped — ERG released"));
 }
 
-TEST_F(ErgTest, WithoutATrainerAWriteSaysControlIsUnavailable) {
+TEST_P(ErgTest, WithoutATrainerAWriteSaysControlIsUnavailable) {
     store->disconnectDevice(trainer());
     settle();
     EXPECT_FALSE(store->ergAvailable());
@@ -131,7 +138,7 @@ TEST_F(ErgTest, WithoutATrainerAWriteSaysControlIsUnavailable) {
     EXPECT_TRUE(takeWrites().isEmpty());
 }
 
-TEST_F(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
+TEST_P(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
     auto plan = plan::WorkoutPlan::parse(
         R"({"version":1,"name":"Hold","sport":"bike","steps":[{"seconds":600,"watts":200},{"seconds":60,"erg":false}]})", std::nullopt);
     ASSERT_TRUE(plan.ok());
@@ -140,6 +147,7 @@ TEST_F(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
     EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"}));
     EXPECT_TRUE(store->ergEngaged());
 
+    settle(0.1);
     store->toggleErgEngaged();
     EXPECT_FALSE(store->ergEngaged());
     EXPECT_EQ(takeWrites(), QStringList{"08 01"});
@@ -150,6 +158,7 @@ TEST_F(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
     }
 
     store->toggleErgEngaged();
+    settle(0.1);
     EXPECT_EQ(takeWrites(), (QStringList{"00", "05 c8 00"}));
     simpackets::IndoorBikeFields pedalling;
     pedalling.watts = 200;
@@ -157,11 +166,14 @@ TEST_F(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
     settle(0.5);  // the engine runs: a target change reaches a working rider at once
     ASSERT_TRUE(store->snapshot().engineRunning);
     store->adjustErgTarget(+5);
+    EXPECT_EQ(takeWrites(), QStringList{"05 cd 00"}) << "the shifted target is written at once";
     store->adjustErgTarget(+5);
     EXPECT_EQ(store->ergOffsetWatts(), 10);
-    EXPECT_EQ(takeWrites(), (QStringList{"05 cd 00", "05 d2 00"})) << "the shifted target is written at once";
+    settle(0.1);
+    EXPECT_EQ(takeWrites(), QStringList{"05 d2 00"});
     EXPECT_EQ(store->ergTargetWatts(), 210);
 
+    settle(0.1);
     store->endPlan();
     EXPECT_EQ(takeWrites(), QStringList{"08 01"});
     EXPECT_EQ(store->ergStatus(), QStringLiteral("Free ride — ERG released"));
@@ -169,7 +181,7 @@ TEST_F(ErgTest, DuringAPlanTheSwitchPausesAndHoldsAndTheTapsMoveTheOffset) {
     EXPECT_FALSE(store->ergEngaged());
 }
 
-TEST_F(ErgTest, ARunStartsWithTheTrainerFlatWhileARideKeepsItsGrade) {
+TEST_P(ErgTest, ARunStartsWithTheTrainerFlatWhileARideKeepsItsGrade) {
     simpackets::IndoorBikeFields riding;
     riding.speedKmh = 30.0;
     riding.watts = 200;
@@ -194,7 +206,7 @@ TEST_F(ErgTest, ARunStartsWithTheTrainerFlatWhileARideKeepsItsGrade) {
     EXPECT_TRUE(takeWrites().isEmpty()) << "a run is never geared";
 }
 
-TEST_F(ErgTest, ATrainerThatDropsMidRideGetsItsManualTargetBackWhenItReconnects) {
+TEST_P(ErgTest, ATrainerThatDropsMidRideGetsItsManualTargetBackWhenItReconnects) {
     store->startWorkout(recording::WorkoutMode::Biking);
     store->toggleErgEngaged();
     store->adjustErgTarget(+50);
@@ -211,7 +223,7 @@ TEST_F(ErgTest, ATrainerThatDropsMidRideGetsItsManualTargetBackWhenItReconnects)
     EXPECT_EQ(central->world().ergTarget(), 200.0);
 }
 
-TEST_F(ErgTest, APlanTrainerThatDropsIsAskedForControlAndGetsThePlansTargetAtTheNextTick) {
+TEST_P(ErgTest, APlanTrainerThatDropsIsAskedForControlAndGetsThePlansTargetAtTheNextTick) {
     auto plan = plan::WorkoutPlan::parse(R"({"version":1,"name":"Hold","sport":"bike","steps":[{"seconds":600,"watts":200}]})",
                                          std::nullopt);
     ASSERT_TRUE(plan.ok());
@@ -224,7 +236,7 @@ TEST_F(ErgTest, APlanTrainerThatDropsIsAskedForControlAndGetsThePlansTargetAtThe
     EXPECT_TRUE(store->ergEngaged());
 }
 
-TEST_F(ErgTest, APlanStartedBeforeTheTrainerConnectsWritesItsTargetOnceTheTrainerIsThere) {
+TEST_P(ErgTest, APlanStartedBeforeTheTrainerConnectsWritesItsTargetOnceTheTrainerIsThere) {
     store->disconnectDevice(trainer());
     settle();
     takeWrites();  // what letting the trainer go wrote
@@ -240,3 +252,5 @@ TEST_F(ErgTest, APlanStartedBeforeTheTrainerConnectsWritesItsTargetOnceTheTraine
     EXPECT_EQ(central->world().ergTarget(), 150.0);
     EXPECT_TRUE(store->ergEngaged());
 }
+
+INSTANTIATE_TEST_SUITE_P(Trainers, ErgTest, testing::Bool(), StoreTest::trainerKind);

@@ -74,14 +74,15 @@ TEST_F(StoreTest, OnlyABikeTrainersControlPointIsAdopted) {
     EXPECT_FALSE(store->ergAvailable());
     EXPECT_EQ(logged("erg"), (QStringList{"WaterRower S4 2C9D isn't a bike trainer: not taking control",
                                           "Horizon T202 66E0 isn't a bike trainer: not taking control"}));
-    EXPECT_EQ(subscribed(*central, rower()), QStringList{"2AD9"}) << "Rower Data is never routed, so never subscribed";
-    EXPECT_EQ(subscribed(*central, treadmill()), (QStringList{"2ACD", "2AD9"}));
+    EXPECT_EQ(subscribed(*central, rower()), (QStringList{"2AD9", "2ADA"})) << "Rower Data is never routed, so never subscribed";
+    EXPECT_EQ(subscribed(*central, treadmill()), (QStringList{"2ACD", "2AD9", "2ADA"}));
     EXPECT_TRUE(central->calls(SimCall::Kind::Write).isEmpty()) << "other machines are never commanded";
     const SimJournal all = central->calls(SimCall::Kind::DiscoverCharacteristics);
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const SimCall& c) { return c.service.text() == "1826" && c.all; }));
 
     connectAndSettle(trainer());
-    EXPECT_EQ(subscribed(*central, trainer()), (QStringList{"2AD2", "2AD9"})) << "not its status or training status";
+    EXPECT_EQ(subscribed(*central, trainer()), (QStringList{"2AD2", "2AD9", "2ADA"})) << "not its training status";
+    EXPECT_TRUE(logged("ble").contains(QStringLiteral("KICKR CORE 5A1B: subscribed to 2ADA")));
     EXPECT_TRUE(store->ergAvailable());
     EXPECT_EQ(store->ergStatus(), QStringLiteral("Trainer control available — request control to start"));
 

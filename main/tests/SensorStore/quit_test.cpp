@@ -205,3 +205,27 @@ TEST_F(QuitTest, NothingReachesTheTrainerAfterTheQuitsStop) {
         EXPECT_FALSE(central->world().ergTarget());
     }
 }
+
+// A request still waiting for the trainer's answer when the quit begins: the Stop goes out after it, ahead of the
+// queued target, and the links go 0.4 s after the Stop, not after the quit began.
+TEST_F(QuitTest, TheQuitsStopWaitsForTheAnswerInFlightAndThePauseCountsFromIt) {
+    central->deviceAs<SimTrainer>(trainer())->setStrict(true, 0.3);
+    connectAndSettle(trainer());
+    store->startWorkout(recording::WorkoutMode::Biking);
+    central->clearJournal();
+    const double began = clock.monotonicSeconds();
+    store->toggleErgEngaged();  // Request Control in flight, the target queued behind it
+    bool done = false;
+    store->beginQuitTeardown([&] { done = true; });
+    settle(0.6);
+    EXPECT_FALSE(done);
+    settle(0.2);
+    ASSERT_TRUE(done);
+    const std::vector<Step> steps = writesAndCancels();
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].value, QByteArray::fromHex("00"));
+    EXPECT_EQ(steps[1].value, QByteArray::fromHex("0801"));
+    EXPECT_DOUBLE_EQ(steps[1].at, began + 0.3);
+    EXPECT_EQ(steps[2].kind, SimCall::Kind::Cancel);
+    EXPECT_DOUBLE_EQ(steps[2].at, began + 0.7);
+}

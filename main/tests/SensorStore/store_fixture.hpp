@@ -9,6 +9,7 @@
 #include "SensorStore/SensorStore.hpp"
 #include "Simulation/SimCatalog.hpp"
 #include "Simulation/SimPackets.hpp"
+#include "Simulation/SimTrainer.hpp"
 #include "Simulation/SimulatedCentral.hpp"
 #include "SensorStore/DeviceFilter.hpp"
 #include "Support/Settings.hpp"
@@ -17,6 +18,11 @@
 #include "support/qt_printers.hpp"
 
 class StoreTest : public testing::Test {
+public:
+    // Names the runs of a test on the two kinds of trainer.
+    static std::string trainerKind(const testing::TestParamInfo<bool>& info) { return info.param ? "Strict" : "Lenient"; }
+
+protected:
 protected:
     StoreTest() : scheduler(clock) { settings = std::make_unique<Settings>(dir.filePath(QStringLiteral("settings.ini"))); }
 
@@ -26,6 +32,7 @@ protected:
         store.reset();
         central = std::make_unique<SimulatedCentral>(scheduler, clock, state);
         simcatalog::addStandardDevices(*central, false);
+        if (strictTrainer) central->deviceAs<SimTrainer>(simcatalog::trainer())->setStrict(true, 0.0);
         central->setStreaming(false);
         store = std::make_unique<SensorStore>(*central, *settings, clock, scheduler, services());
     }
@@ -91,6 +98,8 @@ protected:
     std::unique_ptr<SensorStore> store;
     // None unless a test keeps its workouts on disk.
     std::unique_ptr<WorkoutJournal> journal;
+    // The trainer refuses a control point write while its answer to the previous one is not sent yet.
+    bool strictTrainer = false;
     bool keptAwake = false;
     QStringList usage;
     int ergWrites = 0;

@@ -193,12 +193,20 @@ def device_connect(device):
         raise dbus.exceptions.DBusException(message, name=name)
     if not device.fake_in_range:
         raise dbus.exceptions.DBusException('le-connection-abort-by-local', name='org.bluez.Error.Failed')
+    adapter = mockobject.objects[str(device.props[DEVICE_IFACE]['Adapter'])]
+    if not adapter.props[ADAPTER_IFACE]['Powered']:
+        raise dbus.exceptions.DBusException('Resource Not Ready', name='org.bluez.Error.NotReady')
     if device.connected:
         raise dbus.exceptions.DBusException('Already Connected', name='org.bluez.Error.AlreadyConnected')
     if device.fake_fails_during_setup:
         set_device_properties(device, {'Connected': dbus.Boolean(True)})
         set_device_properties(device, {'Connected': dbus.Boolean(False)})
         raise dbus.exceptions.DBusException('Software caused connection abort', name='org.bluez.Error.Failed')
+    if device.fake_stalls_resolve:
+        # Connected, but the services never resolve (a stalled discovery, a device that wants pairing).
+        device.connected = True
+        set_device_properties(device, {'Connected': dbus.Boolean(True)})
+        return
     link_up(device)
 
 
@@ -206,6 +214,10 @@ def device_disconnect(device):
     device.fake_disconnect_calls += 1
     if not device.connected:
         raise dbus.exceptions.DBusException('Not Connected', name='org.bluez.Error.NotConnected')
+    if device.fake_stalls_resolve and not device.fake_exported:
+        device.connected = False
+        set_device_properties(device, {'Connected': dbus.Boolean(False)})
+        return
     link_down(device)
 
 
@@ -230,6 +242,7 @@ def AddLeDevice(self, adapter, address, gatt_json, rssi):
     device.fake_exported = []
     device.fake_connect_error = None
     device.fake_fails_during_setup = False
+    device.fake_stalls_resolve = False
     device.fake_in_range = True
     device.fake_connect_calls = 0
     device.fake_disconnect_calls = 0
@@ -275,6 +288,12 @@ def SetConnectError(_self, adapter, address, error_name, message):
 def SetFailsDuringSetup(_self, adapter, address, fails):
     '''Makes the link come up and go down again before its services are resolved.'''
     device_object(adapter, address).fake_fails_during_setup = fails
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='ssb', out_signature='')
+def SetStallsResolve(_self, adapter, address, stalls):
+    '''Makes the link come up without its services ever being resolved.'''
+    device_object(adapter, address).fake_stalls_resolve = stalls
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='ss', out_signature='ii')
@@ -327,3 +346,9 @@ def SetPowered(_self, adapter, powered):
     adapter_obj.EmitSignal(dbus.PROPERTIES_IFACE, 'PropertiesChanged', 'sa{sv}as',
                            [ADAPTER_IFACE, dbus.Dictionary({'Powered': dbus.Boolean(powered)}, signature='sv'),
                             dbus.Array([], signature='s')])
+    if not powered:
+        # Switched off, the adapter's links end.
+        for path, obj in list(mockobject.objects.items()):
+            if (path.startswith(f'/org/bluez/{adapter}/dev_') and DEVICE_IFACE in obj.props
+                    and getattr(obj, 'connected', False)):
+                link_down(obj)

@@ -1,0 +1,126 @@
+// The sensor store on the real Bluetooth backend against the BlueZ stand-in: Bluetooth switched off and on in
+// the middle of a ride, and an adapter that appears after a launch without one.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "App/AdapterFallbackCentral.hpp"
+#include "Bluetooth/QtBleCentral.hpp"
+#include "Bluetooth/QtBleMapping.hpp"
+#include "SensorStore/SensorStore.hpp"
+#include "Simulation/SimCatalog.hpp"
+#include "Simulation/SimulatedCentral.hpp"
+#include "Support/Clock.hpp"
+#include "Support/Scheduler.hpp"
+#include "Support/Settings.hpp"
+#include "fake_bluez.hpp"
+#include "support/log_capture.hpp"
+
+namespace {
+
+const char* kTrainerGatt = R"({"name": "KICKR 1234", "advertised": ["1826"], "services": [
+    {"uuid": "1826", "characteristics": [{"uuid": "2ad2", "flags": ["notify"]},
+                                         {"uuid": "2ad9", "flags": ["write", "indicate"]},
+                                         {"uuid": "2ada", "flags": ["notify"]}]}]})";
+const QString kTrainerAddress = QStringLiteral("AA:BB:CC:DD:EE:01");
+
+DeviceId trainerId() { return *qtble::deviceIdForAddress(QBluetoothAddress(kTrainerAddress)); }
+
+// A store over a central, with its settings in a private file and the status texts recorded.
+struct StoreUnderTest {
+    explicit StoreUnderTest(BleCentral& central)
+        : settings(dir.filePath(QStringLiteral("settings.ini"))), scheduler(&context),
+          store(central, settings, systemClock(), scheduler) {
+        QObject::connect(&store, &SensorStore::statusChanged, [this] { statuses << store.status(); });
+    }
+    QTemporaryDir dir;
+    Settings settings;
+    QObject context;
+    QtScheduler scheduler;
+    SensorStore store;
+    QStringList statuses;
+};
+
+}  // namespace
+
+TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackWhenItIsOn) {
+    FakeBluez bluez;
+    ASSERT_TRUE(bluez.ready()) << bluez.problem().toStdString();
+    testing_support::LogCapture logs{logging::LogLevel::Info};
+    bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), kTrainerAddress, QString::fromLatin1(kTrainerGatt),
+                                               QVariant::fromValue<qint16>(qint16(-50))});
+    QtBleCentral central;
+    StoreUnderTest s(central);
+    SensorStore& store = s.store;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.status() == QStringLiteral("Scanning…"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.peripherals().isEmpty(); }, 5000));
+    store.connectDevice(trainerId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.ergAvailable(); }, 5000));
+    store.startWorkout(recording::WorkoutMode::Biking);
+
+    s.statuses.clear();
+    bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), false});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.status() == QStringLiteral("Bluetooth unavailable (4)"); }, 5000));
+    QTest::qWait(1500);
+    EXPECT_EQ(s.statuses, QStringList{"Bluetooth unavailable (4)"}) << "the link's drop writes nothing over it";
+    EXPECT_TRUE(store.workoutRunning()) << "the trainer is waited for";
+    EXPECT_TRUE(store.connectedIDs().contains(trainerId()));
+    EXPECT_FALSE(store.ergAvailable());
+
+    s.statuses.clear();
+    bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.statuses.contains(QStringLiteral("Scanning…")); }, 5000));
+    // The trainer advertises again.
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.ergAvailable(); }, 10000)) << s.statuses.join(u" | ").toStdString();
+    EXPECT_EQ(s.statuses.mid(0, 2), (QStringList{"Ready", "Scanning…"}));
+    EXPECT_EQ(store.status(), QStringLiteral("Reconnected: KICKR 1234"));
+    EXPECT_TRUE(store.workoutRunning());
+    store.stopWorkout();
+}
+
+TEST(StoreOnBluez, AnAdapterThatAppearsAfterALaunchWithoutOneIsUsed) {
+    FakeBluez bluez(FakeBluez::With::BluezWithoutAdapter);
+    ASSERT_TRUE(bluez.ready()) << bluez.problem().toStdString();
+    testing_support::LogCapture logs{logging::LogLevel::Info};
+    QObject simContext;
+    QtScheduler simScheduler(&simContext);
+    auto simulated = std::make_unique<SimulatedCentral>(simScheduler, systemClock());
+    simcatalog::addStandardDevices(*simulated, false);
+    simulated->setStreaming(false);
+    SimulatedCentral& sim = *simulated;
+    AdapterFallbackCentral central(std::move(simulated), [] { return std::make_unique<QtBleCentral>(); });
+    StoreUnderTest s(central);
+    SensorStore& store = s.store;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.status() == QStringLiteral("Scanning…"); }, 5000));
+    EXPECT_TRUE(store.simulatedRadio());
+    EXPECT_EQ(store.radioHint(), QStringLiteral("NO BLUETOOTH ADAPTER FOUND: THESE DEVICES ARE SIMULATED."));
+
+    // A simulated device is connected when the adapter comes: it waits until the device is disconnected.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<BlePeripheral> listed = store.peripherals();
+        return std::any_of(listed.begin(), listed.end(), [](const BlePeripheral& p) { return p.id == simcatalog::heartStrap(); });
+    }, 5000));
+    store.connectDevice(simcatalog::heartStrap());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.isLinked(simcatalog::heartStrap()); }, 5000));
+    bluez.mock(QStringLiteral("AddAdapter"), {QStringLiteral("hci0"), QStringLiteral("pedalwick-test")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return central.adapterWaiting(); }, 5000));
+    EXPECT_TRUE(store.simulatedRadio());
+    EXPECT_EQ(store.radioHint(),
+              QStringLiteral("A BLUETOOTH ADAPTER IS NOW AVAILABLE: DISCONNECT THE SIMULATED DEVICES TO USE IT."));
+
+    bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), kTrainerAddress, QString::fromLatin1(kTrainerGatt),
+                                               QVariant::fromValue<qint16>(qint16(-50))});
+    s.statuses.clear();
+    store.disconnectDevice(simcatalog::heartStrap());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.simulatedRadio(); }, 5000));
+    EXPECT_TRUE(store.radioHint().isEmpty());
+    const std::vector<std::string> messages = logs.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Bluetooth adapter found: using real devices"), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.statuses.contains(QStringLiteral("Scanning…")); }, 5000));
+    EXPECT_TRUE(s.statuses.contains(QStringLiteral("Ready")));
+    // The real radio's devices are listed, the simulated ones are gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.peripherals().size() == 1; }, 5000));
+    EXPECT_EQ(store.peripherals()[0].id, trainerId());
+}

@@ -129,3 +129,23 @@ TEST_P(LinkLossTest, TheOnlyDeviceLostEndsTheWorkoutAndADropOutsideAWorkoutIsNot
 }
 
 INSTANTIATE_TEST_SUITE_P(Trainers, LinkLossTest, testing::Bool(), StoreTest::trainerKind);
+
+TEST_P(LinkLossTest, BluetoothSwitchedOffKeepsItsStatusWhileTheLinksWaitAndTheyReconnectWhenItIsOn) {
+    rideAt200Watts();
+    QStringList statuses;
+    QObject::connect(store.get(), &SensorStore::statusChanged, [&] { statuses << store->status(); });
+    central->apply(simfault::Adapter{AdapterState::PoweredOff});
+    settle(30.0);
+    EXPECT_EQ(statuses, QStringList{"Bluetooth unavailable (4)"}) << "the links' drops write nothing over it";
+    EXPECT_TRUE(store->workoutRunning());
+    EXPECT_EQ(store->connectedIDs(), (QSet<DeviceId>{trainer(), heartStrap()})) << "both are waited for";
+
+    statuses.clear();
+    central->apply(simfault::Adapter{AdapterState::PoweredOn});
+    settle(2.0);
+    ASSERT_GE(statuses.size(), 3);
+    EXPECT_EQ(statuses.mid(0, 2), (QStringList{"Ready", "Scanning…"}));
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("Reconnected: "))) << statuses.join(u" | ").toStdString();
+    EXPECT_EQ(central->world().ergTarget(), 200.0) << "manual ERG comes back with the trainer";
+    EXPECT_TRUE(store->ergEngaged());
+}

@@ -56,6 +56,18 @@ protected:
         return n;
     }
 
+    // The trainer comes back in range: Request Control, and the target as soon as control is granted.
+    void expectTargetRightAfterControlWhenBack(const char* target, double watts) {
+        central->clearJournal();
+        central->apply(simfault::Range{trainer(), true});
+        settle(2.0);
+        const QList<SimCall> calls = controlCalls();
+        ASSERT_EQ(writes(), (QStringList{"00", QString::fromLatin1(target)}));
+        EXPECT_NEAR(calls[1].at - calls[0].at, kAnswerDelay, 1e-6) << "written as soon as control was granted";
+        EXPECT_EQ(central->world().ergTarget(), watts);
+        EXPECT_TRUE(store->ergEngaged());
+    }
+
     QStringList statuses;
 };
 
@@ -150,14 +162,7 @@ TEST_F(ErgQueueTest, AfterADropMidStepThePlansTargetFollowsTheAnswerToRequestCon
     EXPECT_FALSE(store->ergEngaged()) << "the panel does not claim a target the trainer does not hold";
     EXPECT_TRUE(store->workoutRunning());
 
-    central->clearJournal();
-    central->apply(simfault::Range{trainer(), true});
-    settle(2.0);
-    const QList<SimCall> calls = controlCalls();
-    ASSERT_EQ(writes(), (QStringList{"00", "05 c8 00"}));
-    EXPECT_NEAR(calls[1].at - calls[0].at, kAnswerDelay, 1e-6) << "written as soon as control was granted";
-    EXPECT_EQ(central->world().ergTarget(), 200.0);
-    EXPECT_TRUE(store->ergEngaged());
+    expectTargetRightAfterControlWhenBack("05 c8 00", 200);
 }
 
 TEST_F(ErgQueueTest, AfterADropManualErgGetsItsTargetRightAfterControlIsGranted) {
@@ -168,14 +173,7 @@ TEST_F(ErgQueueTest, AfterADropManualErgGetsItsTargetRightAfterControlIsGranted)
     central->apply(simfault::Range{trainer(), false});
     settle(2.5);
     EXPECT_FALSE(store->ergEngaged());
-    central->clearJournal();
-    central->apply(simfault::Range{trainer(), true});
-    settle(2.0);
-    const QList<SimCall> calls = controlCalls();
-    ASSERT_EQ(writes(), (QStringList{"00", "05 af 00"}));
-    EXPECT_NEAR(calls[1].at - calls[0].at, kAnswerDelay, 1e-6);
-    EXPECT_EQ(central->world().ergTarget(), 175.0);
-    EXPECT_TRUE(store->ergEngaged());
+    expectTargetRightAfterControlWhenBack("05 af 00", 175);
 }
 
 TEST_F(ErgQueueTest, ATrainerThatWithdrawsControlIsAskedOnceAndNotInALoop) {

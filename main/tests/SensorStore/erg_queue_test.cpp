@@ -176,6 +176,16 @@ TEST_F(ErgQueueTest, AfterADropManualErgGetsItsTargetRightAfterControlIsGranted)
     expectTargetRightAfterControlWhenBack("05 af 00", 175);
 }
 
+TEST_F(ErgQueueTest, ManualErgSwitchedOnWhileTheTrainerIsAwayIsWrittenWhenItIsBack) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    central->apply(simfault::Range{trainer(), false});
+    settle(1.0);
+    store->toggleErgEngaged();
+    EXPECT_EQ(store->ergStatus(), QStringLiteral("Trainer control unavailable"));
+    settle(2.0);
+    expectTargetRightAfterControlWhenBack("05 96 00", 150);
+}
+
 TEST_F(ErgQueueTest, ATrainerThatWithdrawsControlIsAskedOnceAndNotInALoop) {
     store->startWorkout(steadyPlan());
     settle(2.0);

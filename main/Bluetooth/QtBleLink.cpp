@@ -28,6 +28,7 @@ QtBleLink::QtBleLink(DeviceId id, const QBluetoothAddress& address, QObject* par
     controller_ = QLowEnergyController::createCentral(info, this);
     resolveTimer_ = new QTimer(this);
     resolveTimer_->setSingleShot(true);
+    resolveTimer_->setTimerType(Qt::PreciseTimer);
     connect(resolveTimer_, &QTimer::timeout, this, [this] {
         if (!released_ && !up_) emit servicesTimedOut();
     });

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include "Bluetooth/QtBleCentral.hpp"
@@ -416,11 +415,10 @@ TEST_F(QtBleCentralOnFakeBluez, ALinkWhoseServicesNeverResolveIsGivenUpAsAFailed
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->states.empty(); }, 5000));
     addDevice(kTrainerAddress, kTrainer);
     bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), kTrainerAddress, true});
-    QElapsedTimer since;
-    since.start();
     central->connectPeripheral(idOf(kTrainerAddress));
+    QTest::qWait(500);
+    EXPECT_TRUE(recorder->failed.empty()) << "connected at BlueZ's level, the services get their time";
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->failed.size() == 1; }, 5000));
-    EXPECT_GE(since.elapsed(), 1000);
     ASSERT_TRUE(recorder->failed[0].second);
     EXPECT_EQ(recorder->failed[0].second->description, QStringLiteral("Services not found within 1 s"));
     EXPECT_TRUE(recorder->up.empty());

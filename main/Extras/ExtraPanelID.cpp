@@ -6,15 +6,16 @@ struct Entry {
     const char16_t* raw;
     const char16_t* title;
     const char16_t* glyph;
+    usage::UsagePanel usage;
 };
 
 constexpr std::array<Entry, 6> entries = {{
-    {u"whiteboard", u"Whiteboard", u"\u270E"},
-    {u"countdown", u"Countdown", u"\u2691"},
-    {u"webPage", u"Web Page", u"\u229E"},
-    {u"stopwatch", u"Stopwatch", u"\u25F7"},
-    {u"landscape", u"Landscape", u"\u26F0"},
-    {u"territory", u"Territory", u"\u25E9"},
+    {u"whiteboard", u"Whiteboard", u"\u270E", usage::UsagePanel::Whiteboard},
+    {u"countdown", u"Countdown", u"\u2691", usage::UsagePanel::Countdown},
+    {u"webPage", u"Web Page", u"\u229E", usage::UsagePanel::WebPage},
+    {u"stopwatch", u"Stopwatch", u"\u25F7", usage::UsagePanel::Stopwatch},
+    {u"landscape", u"Landscape", u"\u26F0", usage::UsagePanel::Landscape},
+    {u"territory", u"Territory", u"\u25E9", usage::UsagePanel::Territory},
 }};
 
 const Entry& entry(ExtraPanelID id) { return entries[static_cast<std::size_t>(id)]; }
@@ -46,3 +47,4 @@ std::optional<ExtraPanelID> extraPanelIDFromRawValue(QStringView raw) {
 
 QString extraPanelTitle(ExtraPanelID id) { return QString::fromUtf16(entry(id).title); }
 QString extraPanelGlyph(ExtraPanelID id) { return QString::fromUtf16(entry(id).glyph); }
+usage::UsagePanel extraPanelUsage(ExtraPanelID id) { return entry(id).usage; }

@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "usage/labels.hpp"
+
 // The extra panels, which need no sensor. The raw value of each is its name as written here.
 enum class ExtraPanelID { whiteboard, countdown, webPage, stopwatch, landscape, territory };
 
@@ -15,3 +17,5 @@ QString extraPanelRawValue(ExtraPanelID id);
 std::optional<ExtraPanelID> extraPanelIDFromRawValue(QStringView raw);
 QString extraPanelTitle(ExtraPanelID id);
 QString extraPanelGlyph(ExtraPanelID id);
+// The panel under which usage sharing counts the time the panel is open.
+usage::UsagePanel extraPanelUsage(ExtraPanelID id);

@@ -66,6 +66,12 @@ TEST(ExtraPanelIDTest, NamesTitlesAndGlyphs) {
     EXPECT_EQ(extraPanelGlyph(ExtraPanelID::landscape), QStringLiteral("⛰"));
     EXPECT_EQ(extraPanelIDFromRawValue(u"territory"), ExtraPanelID::territory);
     EXPECT_EQ(extraPanelIDFromRawValue(u"Territory"), std::nullopt);
+    const std::pair<ExtraPanelID, usage::UsagePanel> counted[] = {
+        {ExtraPanelID::whiteboard, usage::UsagePanel::Whiteboard}, {ExtraPanelID::countdown, usage::UsagePanel::Countdown},
+        {ExtraPanelID::webPage, usage::UsagePanel::WebPage},       {ExtraPanelID::stopwatch, usage::UsagePanel::Stopwatch},
+        {ExtraPanelID::landscape, usage::UsagePanel::Landscape},   {ExtraPanelID::territory, usage::UsagePanel::Territory},
+    };
+    for (const auto& [id, panel] : counted) EXPECT_EQ(extraPanelUsage(id), panel) << extraPanelRawValue(id).toStdString();
 }
 
 }  // namespace

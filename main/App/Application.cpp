@@ -6,6 +6,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QUrl>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -35,6 +36,9 @@
 #include "Workout/WorkoutJournal.hpp"
 
 int runApplication(int argc, char* argv[]) {
+    // The web page panel's engine shares the window's graphics context, which must be settled before the
+    // application object exists.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pedalwick"));
     QGuiApplication::setOrganizationName(QStringLiteral("pedalwick"));
@@ -88,7 +92,8 @@ int runApplication(int argc, char* argv[]) {
     SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler(), workoutServices);
 
     UsageWindowServices services(usage);
-    ContentView view({mainScheduler(), Settings::standard(), log, quit, services, sensors, &sensors, nullptr, &sensors});
+    ContentView view(
+        {mainScheduler(), systemClock(), Settings::standard(), log, quit, services, sensors, &sensors, nullptr, &sensors});
 
     // Made before the engine, so that it outlives the views bound to it.
     HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });

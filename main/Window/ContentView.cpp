@@ -4,6 +4,7 @@
 
 #include "Chrome/PanelCanvas.hpp"
 #include "Chrome/ToolbarPlace.hpp"
+#include "Extras/ExtraPanels.hpp"
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Panels/PanelsModel.hpp"
@@ -33,6 +34,7 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
       canvas_(std::make_unique<PanelCanvas>(*layout_, *panels_)),
       toolbarPlace_(std::make_unique<ToolbarPlace>(*layout_)),
       extras_(std::make_unique<ExtrasStore>(deps_.settings)),
+      extraPanels_(std::make_unique<ExtraPanels>(deps_.settings, deps_.clock, deps_.scheduler)),
       toolbarStatus_(std::make_unique<ToolbarStatus>(deps_.sensors, deps_.account)),
       confirmation_(deps_.workout, deps_.account, this),
       logExport_(deps_.log, this) {
@@ -66,6 +68,7 @@ QObject* ContentView::panelsObject() { return panels_.get(); }
 QObject* ContentView::canvasObject() { return canvas_.get(); }
 QObject* ContentView::toolbarPlaceObject() { return toolbarPlace_.get(); }
 QObject* ContentView::extrasObject() { return extras_.get(); }
+QObject* ContentView::extraPanelsObject() { return extraPanels_.get(); }
 QObject* ContentView::sensorsObject() { return deps_.sensors; }
 QObject* ContentView::popoversObject() { return popovers_.get(); }
 QObject* ContentView::ftpSheetObject() { return ftpSheet_.get(); }

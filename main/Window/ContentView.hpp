@@ -12,6 +12,8 @@
 #include "Window/QuitSeams.hpp"
 #include "Window/ToolbarStatus.hpp"
 
+class Clock;
+class ExtraPanels;
 class ExtrasStore;
 class AccountStatus;
 class FtpResultSheet;
@@ -50,6 +52,8 @@ class ContentView : public QObject {
     Q_PROPERTY(QObject* canvas READ canvasObject CONSTANT)
     Q_PROPERTY(QObject* toolbarPlace READ toolbarPlaceObject CONSTANT)
     Q_PROPERTY(QObject* extras READ extrasObject CONSTANT)
+    // The extra panels' stores and the state of each shown extra panel.
+    Q_PROPERTY(QObject* extraPanels READ extraPanelsObject CONSTANT)
     Q_PROPERTY(QObject* sensors READ sensorsObject CONSTANT)
     // The toolbar's workout, stop, removed and extras popovers and the FTP result sheet; none without sensors.
     Q_PROPERTY(QObject* popovers READ popoversObject CONSTANT)
@@ -64,6 +68,7 @@ class ContentView : public QObject {
 public:
     struct Dependencies {
         Scheduler& scheduler;
+        const Clock& clock;
         Settings& settings;
         SessionLog& log;
         QuitCoordinator& quit;
@@ -98,6 +103,8 @@ public:
     QObject* canvasObject();
     QObject* toolbarPlaceObject();
     QObject* extrasObject();
+    QObject* extraPanelsObject();
+    ExtraPanels& extraPanels() { return *extraPanels_; }
     QObject* sensorsObject();
     QObject* popoversObject();
     QObject* ftpSheetObject();
@@ -145,6 +152,7 @@ private:
     std::unique_ptr<PanelCanvas> canvas_;
     std::unique_ptr<ToolbarPlace> toolbarPlace_;
     std::unique_ptr<ExtrasStore> extras_;
+    std::unique_ptr<ExtraPanels> extraPanels_;
     std::unique_ptr<PanelFeed> feed_;
     std::unique_ptr<WindowReactions> reactions_;
     std::unique_ptr<SensorWorkoutControls> workoutControls_;

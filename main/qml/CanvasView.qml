@@ -168,41 +168,26 @@ Item {
         z: 2
     }
 
-    // The extra panels, each a closable frame while it is switched on.
+    // The extra panels: each one is made when it is switched on and goes, with everything it kept only for
+    // itself, when it is switched off. A panel's file is loaded only then, so the web engine starts only with
+    // the web page panel.
     Repeater {
         model: canvasView.extraPanelOrder
-        delegate: Item {
+        delegate: Loader {
             id: extra
             required property string modelData
-            // Where the frame was last put; kept while the window is open.
-            property var geometry: ({ x: 0.5, y: 0.5, scaleX: 1, scaleY: 1, minimized: false })
+            readonly property bool shown: canvasView.extras.visible.includes(modelData)
+            readonly property string file: ({ whiteboard: "WhiteboardPanel.qml", countdown: "RaceCountdownPanel.qml",
+                                               webPage: "WebPagePanel.qml", stopwatch: "StopwatchPanel.qml" })[modelData]
+                                             || "PlaceholderExtraPanel.qml"
+            function follow() {
+                if (shown) setSource(file, { view: canvasView.view, panelId: modelData })
+                else source = ""
+            }
             anchors.fill: parent
             z: 3
-            MovablePanel {
-                id: extraFrame
-                objectName: "extra:" + extra.modelData
-                anchors.fill: parent
-                visible: canvasView.extras.visible.includes(extra.modelData)
-                geometry: extra.geometry
-                customizing: canvasView.editing
-                title: canvasView.extras.title(extra.modelData)
-                glyph: canvasView.extras.glyph(extra.modelData)
-                tint: Theme.violet
-                fixedSize: true
-                closable: true
-                frameView: canvasView.view
-                frameKey: "extra:" + extra.modelData
-                onWrite: (state) => extra.geometry = state
-                onCloseClicked: canvasView.extras.toggle(extra.modelData)
-                Text {
-                    anchors.centerIn: parent
-                    text: canvasView.extras.glyph(extra.modelData)
-                    color: Theme.withOpacity(Theme.violet, 0.7)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 34
-                    font.weight: Font.Black
-                }
-            }
+            onShownChanged: follow()
+            Component.onCompleted: follow()
         }
     }
 

@@ -128,9 +128,8 @@ TEST_F(CanvasTest, ExtraPanelsShowAsClosableFramesAboveTheBuiltInOnes) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_GT(frame->parentItem()->z(), item(QStringLiteral("panel:power"))->parentItem()->z());
     EXPECT_TRUE(QMetaObject::invokeMethod(frame, "closeClicked"));
-    QTest::qWait(20);
     EXPECT_TRUE(extras.visible().empty());
-    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("extra:whiteboard")); })) << "made only while shown";
 }
 
 TEST_F(CanvasTest, OverlayModeHidesTheBackgroundAndReportsThePanelFrames) {

@@ -66,8 +66,8 @@ struct WindowHarness {
             sensors = std::make_unique<SensorStore>(*central, settings, clock, scheduler);
             help.setSensors(sensors.get());
         }
-        view = std::make_unique<ContentView>(ContentView::Dependencies{scheduler, settings, log, quit, services, workout,
-                                                                       &teardown, &account, sensors.get()});
+        view = std::make_unique<ContentView>(ContentView::Dependencies{
+            scheduler, clock, settings, log, quit, services, workout, &teardown, &account, sensors.get()});
     }
     // Connects the devices and lets them stream for a while on virtual time.
     void ride(std::initializer_list<DeviceId> devices, double seconds = 20) {

@@ -1,0 +1,46 @@
+import QtQuick
+import Pedalwick
+
+// A day as "yyyy-MM-dd" in one field: digits type over the date's figures, and the arrow keys Up and Down or
+// the mouse wheel step the year, month or day under the cursor. A typed day that names a real date is handed
+// on with `edited`; leaving the field shows the day in hand again.
+Rectangle {
+    id: field
+
+    // The day shown, "yyyy-MM-dd".
+    property string date
+    signal edited(string text)
+    // field: 0 year, 1 month, 2 day
+    signal stepped(int field, int delta)
+
+    function fieldAt(position) { return position < 5 ? 0 : position < 8 ? 1 : 2 }
+
+    implicitWidth: input.implicitWidth + 12
+    implicitHeight: input.implicitHeight + 12
+    color: Theme.panelDark
+
+    onDateChanged: if (input.text !== date) input.text = date
+
+    TextInput {
+        id: input
+        objectName: field.objectName + "Input"
+        x: 6
+        y: 6
+        text: field.date
+        inputMask: "9999-99-99"
+        color: Theme.ink
+        selectByMouse: true
+        selectionColor: Theme.withOpacity(Theme.cyan, 0.5)
+        font: Theme.pixel(10, Font.ExtraBold)
+        onTextEdited: field.edited(text)
+        onEditingFinished: text = field.date
+        Keys.onUpPressed: field.stepped(field.fieldAt(cursorPosition), 1)
+        Keys.onDownPressed: field.stepped(field.fieldAt(cursorPosition), -1)
+    }
+    WheelHandler {
+        onWheel: (event) => {
+            const position = input.positionAt(point.position.x - input.x, point.position.y - input.y)
+            field.stepped(field.fieldAt(position), event.angleDelta.y > 0 ? 1 : -1)
+        }
+    }
+}

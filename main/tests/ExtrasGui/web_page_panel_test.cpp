@@ -1,0 +1,163 @@
+// The web page panel on the canvas with the real web engine, loading pages from a small HTTP server on
+// 127.0.0.1 that the test starts: the stored address loaded on appearing, typed addresses, following a link,
+// the title bar, back and forward, local files refused, and a fresh history after closing.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Extras/ExtraPanels.hpp"
+#include "Extras/WebPageController.hpp"
+#include "canvas_window.hpp"
+#include "support/typing.hpp"
+
+namespace {
+
+// Python's HTTP server over a folder of pages, on a free port of 127.0.0.1.
+class PageServer {
+public:
+    PageServer() {
+        write(QStringLiteral("first.html"),
+              "<html><head><title>First</title></head><body style='margin:0;background:#fff'>"
+              "<a href='second.html' style='display:block;height:340px;font:40px sans-serif'>to the second</a>"
+              "</body></html>");
+        write(QStringLiteral("second.html"), "<html><head><title>Second</title></head><body>two</body></html>");
+        server_.setProgram(QStringLiteral("python3"));
+        server_.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                              QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                              QStringLiteral("--directory"), pages_.path()});
+        server_.start();
+        const QRegularExpression serving(QStringLiteral("port (\\d+)"));
+        QByteArray said;
+        (void)QTest::qWaitFor([&] {
+            said += server_.readAllStandardOutput();
+            return serving.match(QString::fromUtf8(said)).hasMatch();
+        }, 10'000);
+        port_ = serving.match(QString::fromUtf8(said)).captured(1).toInt();
+    }
+    ~PageServer() {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+    int port() const { return port_; }
+    QString url(const QString& page) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(page); }
+
+private:
+    void write(const QString& name, const QByteArray& html) {
+        QFile file(pages_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(html);
+    }
+    QTemporaryDir pages_;
+    QProcess server_;
+    int port_ = 0;
+};
+
+struct WebPagePanelTest : CanvasWindowTest {
+    PageServer server;
+    WebPageStore& store = *h.view->extraPanels().webPage();
+
+    void SetUp() override {
+        ASSERT_GT(server.port(), 0) << "the page server did not start";
+        showCanvas();
+    }
+    // Qt 6.4's web engine module complains about three of its own types when it is first imported; anything
+    // else still fails the test.
+    void TearDown() override {
+        window.reset();
+        QTest::qWait(10);
+        QStringList left = warnings.all();
+        left.removeIf([](const QString& message) {
+            return message.startsWith(QStringLiteral("QWebEngine")) &&
+                   message.endsWith(QStringLiteral(" is neither a QObject, nor default- and copy-constructible. You "
+                                                   "should not use it as a QML type."));
+        });
+        EXPECT_EQ(left, QStringList());
+        warnings.clear();
+        QmlWindowTest::TearDown();
+    }
+    QQuickItem* panel() { return find(QStringLiteral("extra:webPage")); }
+    QString title() { return panel()->property("title").toString(); }
+    bool enabled(const char* key) { return item(QString::fromLatin1(key))->isEnabled(); }
+    // The engine answers in its own time: wait until the title bar reads `text` and loading ended.
+    bool reads(const QString& text) {
+        return QTest::qWaitFor([&] { return panel() && title() == text; }, 20'000);
+    }
+    void type(const QString& text) {
+        QQuickItem* input = item(QStringLiteral("webAddressInput"));
+        click(input);
+        input->setProperty("text", QString());
+        typeText(window.get(), text);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+    }
+};
+
+TEST_F(WebPagePanelTest, LoadsTypedAddressesFollowsLinksAndGoesBackAndForward) {
+    showPanel(ExtraPanelID::webPage);
+    EXPECT_EQ(title(), QStringLiteral("Web Page"));
+    EXPECT_EQ(item(QStringLiteral("webAddressInput"))->property("text").toString(), QString());
+    EXPECT_FALSE(enabled("webBack"));
+    EXPECT_FALSE(enabled("webForward"));
+
+    auto* controller = panel()->property("controller").value<WebPageController*>();
+    ASSERT_TRUE(controller);
+    QStringList titles;
+    QObject::connect(controller, &WebPageController::panelTitleChanged, controller,
+                     [&] { titles << controller->panelTitle(); });
+
+    const QString typed = QStringLiteral("  ") + server.url(QStringLiteral("first.html")) + QStringLiteral(" ");
+    type(typed);
+    EXPECT_EQ(store.urlString(), typed) << "the store keeps the text as typed";
+    ASSERT_TRUE(reads(QStringLiteral("First")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoading(); }, 10'000));
+    EXPECT_FALSE(enabled("webBack")) << "one page, no history";
+    QTest::qWait(300);
+    shoot(QStringLiteral("extra-web-page"));
+
+    // Following the link that fills the page.
+    QQuickItem* web = item(QStringLiteral("webView"));
+    titles.clear();
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, web->mapToScene(QPointF(200, 100)).toPoint());
+    ASSERT_TRUE(reads(QStringLiteral("Second")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabled("webBack"); }, 10'000));
+    EXPECT_FALSE(enabled("webForward"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("First …"))) << titles.join(u'|').toStdString();
+    EXPECT_EQ(titles.back(), QStringLiteral("Second"));
+
+    click(item(QStringLiteral("webBack")));
+    ASSERT_TRUE(reads(QStringLiteral("First")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabled("webForward"); }, 10'000));
+    EXPECT_FALSE(enabled("webBack"));
+    click(item(QStringLiteral("webForward")));
+    ASSERT_TRUE(reads(QStringLiteral("Second")));
+
+    // A local file is not opened; the page stays.
+    type(QStringLiteral("file:///etc/hostname"));
+    QTest::qWait(500);
+    EXPECT_EQ(title(), QStringLiteral("Second"));
+    EXPECT_EQ(store.urlString(), QStringLiteral("file:///etc/hostname"));
+}
+
+TEST_F(WebPagePanelTest, ShowingThePanelLoadsTheStoredAddressWithAFreshHistory) {
+    store.setUrlString(server.url(QStringLiteral("first.html")));
+    showPanel(ExtraPanelID::webPage);
+    EXPECT_EQ(item(QStringLiteral("webAddressInput"))->property("text").toString(), store.urlString());
+    ASSERT_TRUE(reads(QStringLiteral("First")));
+    type(server.url(QStringLiteral("second.html")));
+    ASSERT_TRUE(reads(QStringLiteral("Second")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabled("webBack"); }, 10'000));
+
+    closePanel(ExtraPanelID::webPage);
+    showPanel(ExtraPanelID::webPage);
+    ASSERT_TRUE(reads(QStringLiteral("Second")));
+    QTest::qWait(300);
+    EXPECT_FALSE(enabled("webBack")) << "the history went with the closed panel";
+}
+
+}  // namespace

@@ -121,7 +121,7 @@ MovablePanel {
             settings.localContentCanAccessRemoteUrls: false
             onTitleChanged: panel.controller.titleChanged(title)
             onNavigationRequested: (request) => {
-                if (!panel.controller.mayOpen(request.url)) request.reject()
+                if (request.isMainFrame && !panel.controller.mayOpen(request.url)) request.reject()
             }
             onLoadingChanged: (info) => {
                 switch (info.status) {

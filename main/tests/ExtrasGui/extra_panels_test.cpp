@@ -124,6 +124,22 @@ TEST_F(ExtraPanelsTest, TheCountdownIsEditedSavedAndCleared) {
     QTest::keyClick(window.get(), Qt::Key_Up);
     QTest::keyClick(window.get(), Qt::Key_Up);
     EXPECT_EQ(text(QStringLiteral("countdownDateInput")), QStringLiteral("2026-02-05"));
+    date->setProperty("cursorPosition", 2);
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    QTest::keyClick(window.get(), Qt::Key_Up);
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    EXPECT_EQ(text(QStringLiteral("countdownDateInput")), QStringLiteral("2027-02-05")) << "the cursor stays on the year";
+    date->setProperty("cursorPosition", 10);
+    typeText(window.get(), QStringLiteral("\b\b28"));
+    EXPECT_EQ(text(QStringLiteral("countdownDateInput")), QStringLiteral("2027-02-28"));
+    typeText(window.get(), QStringLiteral("\b\b31"));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(text(QStringLiteral("countdownDateInput")), QStringLiteral("2027-02-28")) << "no 31 February: the day in hand";
+    date->setProperty("cursorPosition", 2);
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    date->setProperty("cursorPosition", 10);
+    typeText(window.get(), QStringLiteral("\b\b05"));
+    EXPECT_EQ(text(QStringLiteral("countdownDateInput")), QStringLiteral("2026-02-05"));
     click(item(QStringLiteral("countdownSave")));
 
     RaceCountdownStore& store = *h.view->extraPanels().countdown();

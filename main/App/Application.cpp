@@ -7,6 +7,8 @@
 #include <QQmlContext>
 #include <QUrl>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QWindow>
+#include <cstdio>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -14,6 +16,7 @@
 #include "App/AppPaths.hpp"
 #include "App/FrameLog.hpp"
 #include "App/GraphicsChoice.hpp"
+#include "App/CommandLine.hpp"
 #include "App/KeepAwake.hpp"
 #include "App/Radio.hpp"
 #include "App/SingleInstance.hpp"
@@ -35,7 +38,35 @@
 #include "Window/WindowServices.hpp"
 #include "Workout/WorkoutJournal.hpp"
 
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    if (text.isEmpty()) return;
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// A later launch asked for the window: it comes to the front (in overlay mode the floating window already
+// stays on top, and the main window stays hidden).
+void bringToFront(QWindow* window) {
+    if (!window || !window->isVisible()) return;
+    if (window->windowStates() & Qt::WindowMinimized) window->showNormal();
+    window->raise();
+    window->requestActivate();
+}
+
+}  // namespace
+
 int runApplication(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const LaunchRequest launch = readCommandLine(arguments);
+    if (launch.exits) {
+        print(stdout, launch.standardOutput);
+        print(stderr, launch.standardError);
+        return launch.exitCode;
+    }
+
     // The web page panel's engine shares the window's graphics context, which must be settled before the
     // application object exists.
     QtWebEngineQuick::initialize();
@@ -46,7 +77,14 @@ int runApplication(int argc, char* argv[]) {
 
     // A second launch hands its arguments to the running application before any log file is touched.
     SingleInstance instance(AppPaths::runtime());
-    if (!instance.claim(QGuiApplication::arguments().mid(1))) return 0;
+    if (!instance.claim(QGuiApplication::arguments().mid(1))) {
+        if (!instance.handedOver()) {
+            print(stderr, QStringLiteral("Pedalwick is already running, but it did not answer.\n"));
+            return 1;
+        }
+        print(stdout, QStringLiteral("Pedalwick is already running: its window was brought to the front.\n"));
+        return 0;
+    }
 
     // The usage service binds the consent setting; it is made here, on the main thread, because the session
     // log reports every warning and error to it from whichever thread logs.
@@ -54,10 +92,6 @@ int runApplication(int argc, char* argv[]) {
     SessionLog& log = SessionLog::shared();
     log.start();
     AppPaths::migrateLegacyConfig();
-
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [](const QStringList& arguments) {
-        appInfo("app", QStringLiteral("A later launch handed over: %1").arg(cleanOutsideText(arguments.join(u' '))));
-    });
 
     // Every quit goes through the coordinator: the window's close button and Ctrl+Q ask first when a workout
     // would be lost; SIGTERM, SIGINT, SIGHUP (the session manager's hang-up) and the session manager's request
@@ -81,7 +115,7 @@ int runApplication(int argc, char* argv[]) {
     applyGraphics(graphics);
     appInfo("app", graphics.reason);
 
-    const RadioChoice radioChoice = chooseRadio(QGuiApplication::arguments(), qEnvironmentVariable("PEDALWICK_SIMULATE"),
+    const RadioChoice radioChoice = chooseRadio(launch.simulate, qEnvironmentVariable("PEDALWICK_SIMULATE"),
                                                 &QtBleCentral::adapterPresent);
     appInfo("app", radioChoice.reason);
     const std::unique_ptr<BleCentral> radio = makeRadio(radioChoice, mainScheduler(), systemClock());
@@ -111,6 +145,11 @@ int runApplication(int argc, char* argv[]) {
         return 1;
     }
 
+    QWindow* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [window](const QStringList& arguments) {
+        appInfo("app", QStringLiteral("A later launch handed over: %1").arg(cleanOutsideText(arguments.join(u' '))));
+        bringToFront(window);
+    });
     // A pending push kept on disk is restored at the next launch: it is not lost.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
                      [&usage, &journal, &sensors] { usage.quitting(journal.holds(sensors.pendingPush())); });

@@ -6,9 +6,9 @@
 #include "Simulation/SimTrainer.hpp"
 #include "Simulation/SimulatedCentral.hpp"
 
-RadioChoice chooseRadio(const QStringList& arguments, const QString& simulateVariable,
+RadioChoice chooseRadio(bool simulateAsked, const QString& simulateVariable,
                         const std::function<bool()>& adapterPresent) {
-    if (arguments.contains(QStringLiteral("--simulate"))) {
+    if (simulateAsked) {
         return {true, QStringLiteral("Simulated devices: started with --simulate")};
     }
     if (simulateVariable == QStringLiteral("1")) return {true, QStringLiteral("Simulated devices: PEDALWICK_SIMULATE=1")};

@@ -2,7 +2,6 @@
 // Which Bluetooth central the application runs on: the real radio, or the simulated devices when asked for
 // (`--simulate`, PEDALWICK_SIMULATE=1) or when the computer has no Bluetooth adapter.
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -17,9 +16,9 @@ struct RadioChoice {
     bool adapterFallback = false;
 };
 
-// `simulateVariable` is the value of PEDALWICK_SIMULATE (empty when unset); `adapterPresent` is asked only
-// when the simulated devices were not asked for.
-RadioChoice chooseRadio(const QStringList& arguments, const QString& simulateVariable,
+// `simulateAsked` is the --simulate option, `simulateVariable` the value of PEDALWICK_SIMULATE (empty when
+// unset); `adapterPresent` is asked only when the simulated devices were not asked for.
+RadioChoice chooseRadio(bool simulateAsked, const QString& simulateVariable,
                         const std::function<bool()>& adapterPresent);
 
 // The chosen central; the simulated one streams its devices' readings on the real clock, its trainer as often

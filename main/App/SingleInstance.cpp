@@ -36,7 +36,7 @@ bool SingleInstance::claim(const QStringList& arguments) {
         out.setVersion(streamVersion);
         out << arguments;
         socket.write(message);
-        socket.waitForBytesWritten(handOverWaitMs);
+        handedOver_ = socket.waitForBytesWritten(handOverWaitMs) || socket.bytesToWrite() == 0;
         socket.disconnectFromServer();
         if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(handOverWaitMs);
     }

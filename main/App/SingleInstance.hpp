@@ -19,6 +19,8 @@ public:
     // True when this process may run: it holds the lock (or the lock cannot be taken at all, so nothing is
     // guarded). False when another instance runs; the arguments were then handed to it where possible.
     bool claim(const QStringList& arguments);
+    // After a claim that answered false: the running instance took the arguments.
+    bool handedOver() const { return handedOver_; }
 
     QString lockPath() const { return lockPath_; }
     QString socketPath() const { return socketPath_; }
@@ -34,4 +36,5 @@ private:
     const QString socketPath_;
     QLockFile lock_;
     QLocalServer* server_ = nullptr;
+    bool handedOver_ = false;
 };

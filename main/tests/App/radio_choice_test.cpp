@@ -10,11 +10,11 @@ TEST(RadioChoice, SimulatedDevicesWhenAskedForOrWithoutAnAdapter) {
             return present;
         };
     };
-    EXPECT_TRUE(chooseRadio({"pedalwick", "--simulate"}, {}, adapter(true)).simulated);
-    EXPECT_TRUE(chooseRadio({"pedalwick"}, QStringLiteral("1"), adapter(true)).simulated);
+    EXPECT_TRUE(chooseRadio(true, {}, adapter(true)).simulated);
+    EXPECT_TRUE(chooseRadio(false, QStringLiteral("1"), adapter(true)).simulated);
     EXPECT_EQ(asked, 0) << "the adapter is not looked for when the simulation was asked for";
-    EXPECT_FALSE(chooseRadio({"pedalwick"}, QStringLiteral("0"), adapter(true)).simulated);
-    const RadioChoice none = chooseRadio({"pedalwick"}, {}, adapter(false));
+    EXPECT_FALSE(chooseRadio(false, QStringLiteral("0"), adapter(true)).simulated);
+    const RadioChoice none = chooseRadio(false, {}, adapter(false));
     EXPECT_TRUE(none.simulated);
     EXPECT_EQ(none.reason, QStringLiteral("No Bluetooth adapter: offering simulated devices"));
     EXPECT_TRUE(none.adapterFallback) << "only the missing adapter gives way to one that appears";

@@ -31,6 +31,7 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsArgumentsToTheFirst) {
     // one's event loop runs.
     SingleInstance second(folder.path());
     EXPECT_FALSE(second.claim({QStringLiteral("pedalwick://oauth-callback?code=1"), QStringLiteral("two words")}));
+    EXPECT_TRUE(second.handedOver());
     ASSERT_TRUE(waitFor([&] { return !received.empty(); }));
     EXPECT_EQ(received[0], (QStringList{QStringLiteral("pedalwick://oauth-callback?code=1"), QStringLiteral("two words")}));
 }
@@ -52,6 +53,16 @@ TEST(SingleInstanceTest, ALockAndSocketLeftByADeadProcessAreTakenOver) {
     SingleInstance later(folder.path());
     EXPECT_FALSE(later.claim({QStringLiteral("x")}));
     EXPECT_TRUE(waitFor([&] { return received; }));
+}
+
+TEST(SingleInstanceTest, ARunningInstanceThatDoesNotListenIsReportedAsNotAnswering) {
+    QTemporaryDir folder;
+    SingleInstance first(folder.path());
+    ASSERT_TRUE(first.claim({}));
+    ASSERT_TRUE(QFile::remove(first.socketPath()));  // holds the lock, but nobody can reach it
+    SingleInstance later(folder.path());
+    EXPECT_FALSE(later.claim({QStringLiteral("x")}));
+    EXPECT_FALSE(later.handedOver());
 }
 
 }  // namespace

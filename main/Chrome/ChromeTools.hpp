@@ -3,6 +3,8 @@
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QQuickWindow>
@@ -20,4 +22,6 @@ public:
     Q_INVOKABLE bool typingHasFocus(QQuickWindow* window) const;
     Q_INVOKABLE QSizeF toolbarRoom(QSizeF canvas, QSizeF toolbarSize) const;
     Q_INVOKABLE QPointF toolbarOffset(double x, double y, QSizeF room, QSizeF drag) const;
+    // The toolbar's items laid out (toolbar::arrange): {positions: [point], size: size}.
+    Q_INVOKABLE QVariantMap toolbarArrangement(const QVariantList& sizes, double extent, bool vertical) const;
 };

@@ -40,4 +40,48 @@ ToolbarState dragEnded(const ToolbarState& state, QSizeF translation, QSizeF roo
 
 ToolbarState turned(const ToolbarState& state) { return {state.x, state.y, !state.vertical}; }
 
+Arrangement arrange(const QList<QSizeF>& sizes, double extent, bool vertical) {
+    constexpr double rowSpacing = 10;     // between items of a row, and between columns
+    constexpr double columnSpacing = 8;   // between items of a column, and between rows
+    const double along = vertical ? columnSpacing : rowSpacing;
+    const double across = vertical ? rowSpacing : columnSpacing;
+    const auto length = [vertical](QSizeF size) { return vertical ? size.height() : size.width(); };
+    const auto thickness = [vertical](QSizeF size) { return vertical ? size.width() : size.height(); };
+
+    // Lines of items: each line's first index, its length and its thickness.
+    struct Line {
+        qsizetype first = 0;
+        double length = 0;
+        double thickness = 0;
+    };
+    QList<Line> lines;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const double itemLength = length(sizes[i]);
+        if (lines.isEmpty() || lines.back().length + along + itemLength > extent) lines.append({i, 0, 0});
+        Line& line = lines.back();
+        line.length += (i > line.first ? along : 0) + itemLength;
+        line.thickness = std::max(line.thickness, thickness(sizes[i]));
+    }
+
+    Arrangement arrangement;
+    arrangement.positions.reserve(sizes.size());
+    double lineStart = 0;
+    double longest = 0;
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+        const Line& line = lines[l];
+        const qsizetype end = l + 1 < lines.size() ? lines[l + 1].first : sizes.size();
+        double position = 0;
+        for (qsizetype i = line.first; i < end; ++i) {
+            // A row centres its items on its middle; a column aligns them to its left edge.
+            const double offset = vertical ? 0 : (line.thickness - thickness(sizes[i])) / 2;
+            arrangement.positions.append(vertical ? QPointF(lineStart, position) : QPointF(position, lineStart + offset));
+            position += length(sizes[i]) + along;
+        }
+        longest = std::max(longest, line.length);
+        lineStart += line.thickness + (l + 1 < lines.size() ? across : 0);
+    }
+    arrangement.size = vertical ? QSizeF(lineStart, longest) : QSizeF(longest, lineStart);
+    return arrangement;
+}
+
 }  // namespace toolbar

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QPointF>
 #include <QSizeF>
 
@@ -25,5 +26,18 @@ ToolbarState dragEnded(const ToolbarState& state, QSizeF translation, QSizeF roo
 
 // The stored state turned between row and column; the place is kept.
 ToolbarState turned(const ToolbarState& state);
+
+// Where the toolbar's items (the head, then the keys in their order) lie inside its box.
+struct Arrangement {
+    QList<QPointF> positions;  // one per item, from the box's inner top-left corner
+    QSizeF size;               // the whole arrangement
+};
+
+// Items along one row, 10 points apart and centred on the row's middle; or down one column when `vertical`,
+// 8 points apart and aligned to its left edge. Only an item that would pass `extent` (the room the canvas
+// gives: its width for a row, its height for a column) starts a further row below (8 points apart) or column
+// to the right (10 points apart), so that every key stays on the canvas; a row or column always takes its
+// first item.
+Arrangement arrange(const QList<QSizeF>& sizes, double extent, bool vertical);
 
 }  // namespace toolbar

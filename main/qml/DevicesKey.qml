@@ -20,7 +20,7 @@ ChromeButton {
         toolbar: key.toolbar
         shown: key.view.showDevices
         onDismissed: key.view.showDevices = false
-        contentItem: DevicesPopover {
+        body: DevicesPopover {
             objectName: "devicesPopover"
             sensors: key.view.sensors
             showAll: key.view.showAllDevices

@@ -9,7 +9,7 @@ ChromeButton {
     property QtObject model: null
     // The toolbar's place (its x, y and orientation).
     property ToolbarPlace toolbar: null
-    default property alias popoverContent: popup.contentItem
+    default property alias popoverContent: popup.body
 
     onActivated: model?.open()
     onVisibleChanged: if (!visible && model) model.shown = false

@@ -4,11 +4,13 @@ import Pedalwick
 // The toolbar's keys in their order: the training group (Workout or Stop, Devices, Customize, Reset while
 // customizing, Removed while panels are removed, Extras, Overlay), Push while a finished workout awaits its
 // push, the divider, and the account group (Account, Feedback, Log, Quit). A key whose condition is false is
-// absent and the rest close up. They lie in a column when `vertical`, else in a row; none has a keyboard
-// shortcut. Without a sensor store there are no workout, stop and extras keys.
-Grid {
+// absent and the rest close up. The movable toolbar lays them out (a row, or a column when `vertical`, wrapping
+// only when the canvas is too small); none has a keyboard shortcut. Without a sensor store there are no
+// workout, stop and extras keys.
+Item {
     id: controls
 
+    readonly property bool keyGroup: true
     required property ContentView view
     property bool vertical: false
     readonly property ToolbarPopovers popovers: view.popovers as ToolbarPopovers
@@ -24,13 +26,6 @@ Grid {
         }
         return widest
     }
-
-    // Only the columns change with the orientation: a grid whose rows and columns change one after the other
-    // would pass through a shape too small for its keys.
-    columns: vertical ? 1 : children.length
-    spacing: vertical ? 8 : 10
-    verticalItemAlignment: Grid.AlignVCenter
-    horizontalItemAlignment: Grid.AlignLeft
 
     PopoverKey {
         objectName: "workoutKey"

@@ -118,4 +118,36 @@ TEST(ToolbarTurn, FlipsTheOrientationAndKeepsThePlace) {
     EXPECT_EQ(toolbar::turned({1, 0.25, true}), (ToolbarState{1, 0.25, false}));
 }
 
+// The head (30 × 20) and keys (40 × 24, a 6 × 22 divider): one row or column while it fits, further rows below
+// (8 apart) or columns to the right (10 apart) only for the items that would pass the canvas, in their order.
+TEST(ToolbarArrangement, WrapsOnlyWhatWouldPassTheCanvas) {
+    const QList<QSizeF> items{{30, 20}, {40, 24}, {40, 24}, {6, 22}, {40, 24}};
+    struct Case {
+        double extent;
+        bool vertical;
+        QList<QPointF> positions;
+        QSizeF size;
+    };
+    const Case cases[] = {
+        // A row of 30 + 40 + 40 + 6 + 40 and four gaps of 10: 196 wide, centred on its 24-point middle.
+        {196, false, {{0, 2}, {40, 0}, {90, 0}, {140, 1}, {156, 0}}, {196, 24}},
+        {1000, false, {{0, 2}, {40, 0}, {90, 0}, {140, 1}, {156, 0}}, {196, 24}},
+        // One point less: the last key starts a second row.
+        {195, false, {{0, 2}, {40, 0}, {90, 0}, {140, 1}, {0, 32}}, {146, 56}},
+        {80, false, {{0, 2}, {40, 0}, {0, 32}, {50, 33}, {0, 64}}, {80, 88}},
+        // A canvas narrower than any key: one item per row, none dropped.
+        {10, false, {{0, 0}, {0, 28}, {0, 60}, {0, 92}, {0, 122}}, {40, 146}},
+        // A column of 20 + 24 + 24 + 22 + 24 and four gaps of 8: 146 tall, aligned to its left edge.
+        {146, true, {{0, 0}, {0, 28}, {0, 60}, {0, 92}, {0, 122}}, {40, 146}},
+        {100, true, {{0, 0}, {0, 28}, {0, 60}, {50, 0}, {50, 30}}, {90, 84}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.extent << (c.vertical ? " column" : " row"));
+        const toolbar::Arrangement arranged = toolbar::arrange(items, c.extent, c.vertical);
+        EXPECT_EQ(arranged.positions, c.positions);
+        EXPECT_EQ(arranged.size, c.size);
+    }
+    EXPECT_EQ(toolbar::arrange({}, 100, false).size, QSizeF(0, 0));
+}
+
 }  // namespace

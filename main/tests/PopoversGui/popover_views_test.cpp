@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
@@ -118,6 +119,55 @@ TEST_F(PopoverViewTest, TheWorkoutPopoverListsAndStarts) {
                                           "Open…", "Create…"}));
     click(QStringLiteral("Ride"));
     EXPECT_EQ(controls.calls, QStringList{QStringLiteral("start 1")});
+    EXPECT_FALSE(workout.shown());
+}
+
+// With 30 plan files the workout popover is taller than the window: it stays inside the window below its key
+// and scrolls, so that the wheel brings "Open…" and "Create…" into reach.
+TEST_F(PopoverViewTest, ATallWorkoutPopoverScrollsInsideTheWindowDownToCreate) {
+    for (int i = 4; i <= 30; ++i) writePlan(QStringLiteral("Plan %1.json").arg(i, 2, 10, QLatin1Char('0')), ridePlan);
+    show(R"(PopoverKey {
+                objectName: "workoutKey"; x: 20; y: 40; title: "Workout ▾"; glyph: "▷"; tint: Theme.lime
+                WorkoutPopoverView { objectName: "view" }
+            })",
+         1280, 800);
+    item(QStringLiteral("workoutKey"))->setProperty("model", QVariant::fromValue(&workout));
+    workout.open();  // the popover's content joins the window as it opens
+    QQuickItem* scroller = item(QStringLiteral("popoverScroller"));
+    ASSERT_TRUE(scroller);
+    item(QStringLiteral("view"))->setProperty("model", QVariant::fromValue(&workout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnScreen(scroller) && scroller->height() > 0; }, 2000));
+    QTest::qWait(50);
+    const QRectF frame = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+    const QRectF keyFrame = item(QStringLiteral("workoutKey"))->mapRectToScene(QRectF(0, 0, 10, 10));
+    EXPECT_GT(frame.top(), keyFrame.top()) << "below its key";
+    EXPECT_LE(frame.bottom(), 800 - 8);
+    EXPECT_LT(scroller->height(), scroller->property("contentHeight").toReal());
+    shoot(QStringLiteral("workout-popover-30-plans-top"));
+
+    QQuickItem* create = key(QStringLiteral("Create…"));
+    ASSERT_TRUE(create);
+    const auto inView = [&] {
+        const QRectF at = create->mapRectToScene(QRectF(0, 0, create->width(), create->height()));
+        return frame.contains(at);
+    };
+    EXPECT_FALSE(inView());
+    const QPointF middle = frame.center();
+    for (int turn = 0; turn < 80 && !inView(); ++turn) {
+        QWheelEvent wheel(middle, window->mapToGlobal(middle), QPoint(0, 0), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.setTimestamp(1000 + 300 * turn);  // notches apart in time, as a hand turns the wheel
+        QCoreApplication::sendEvent(window.get(), &wheel);
+        (void)QTest::qWaitFor(inView, 50);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return inView() && !scroller->property("moving").toBool();
+    }, 3000));
+    shoot(QStringLiteral("workout-popover-30-plans-bottom"));
+    EXPECT_TRUE(key(QStringLiteral("Open…")));
+    QSignalSpy creating(&workout, &WorkoutPopover::createRequested);
+    click(create);
+    EXPECT_EQ(creating.count(), 1);
     EXPECT_FALSE(workout.shown());
 }
 

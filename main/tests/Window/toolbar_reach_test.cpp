@@ -1,0 +1,184 @@
+// Every toolbar key stays reachable: with every key shown (a pending push, removed panels, layout editing, two
+// devices connected, signed in) the keys wrap onto further rows or columns only when the canvas is too small
+// for one, in their order with the grip and turn key first; each key lies inside the window at the default
+// size and at the minimum size, Quit answers a click, and each popover fits the window. Screenshots go to
+// PEDALWICK_SHOT_DIR when it is set.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QQuickItem>
+#include <QTest>
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "Layout/LayoutStore.hpp"
+#include "Popovers/ToolbarPopovers.hpp"
+#include "Popovers/WorkoutPopover.hpp"
+#include "support/qml_window_fixture.hpp"
+#include "window_harness.hpp"
+
+namespace {
+
+std::string text(const QRectF& r) {
+    std::ostringstream out;
+    out << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+    return out.str();
+}
+
+struct ToolbarReachTest : QmlWindowTest {
+    WindowHarness h{true, WindowHarness::Radio::simulated};
+    LayoutStore& layout = h.view->layout();
+    ToolbarPopovers* popovers = qobject_cast<ToolbarPopovers*>(h.view->popoversObject());
+
+    void SetUp() override {
+        ASSERT_TRUE(popovers);
+        showModuleFile(QStringLiteral("Main.qml"),
+                       {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}});
+    }
+    // Every key the toolbar can show at once.
+    void showEveryKey() {
+        h.ride({simcatalog::heartStrap(), simcatalog::trainer()}, 2);
+        popovers->workout()->startRide();
+        h.scheduler.advance(120);
+        h.sensors->stopWorkout();
+        h.scheduler.advance(1);
+        ASSERT_TRUE(h.sensors->hasPendingPush());
+        h.workout.pending = QStringLiteral("w-1");  // what the quit path asks about
+        layout.setCustomizing(true);
+        layout.remove(PanelID::cadence);
+        layout.remove(PanelID::incline);
+        h.account.signIn(QStringLiteral("a.rider.with.a.long.name@example.org"));
+    }
+    void resize(QSize size) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 3000))
+            << size.width() << 'x' << size.height();
+        QTest::qWait(50);
+    }
+    static bool shown(QQuickItem* i) {
+        for (; i; i = i->parentItem()) {
+            if (!i->isVisible() || i->opacity() == 0) return false;
+        }
+        return true;
+    }
+    // The open popover's scrolling frame.
+    static QQuickItem* shownScroller(QQuickItem* root) {
+        if (root->objectName() == QStringLiteral("popoverScroller") && shown(root)) return root;
+        for (QQuickItem* child : root->childItems()) {
+            if (QQuickItem* found = shownScroller(child)) return found;
+        }
+        return nullptr;
+    }
+    static QRectF sceneRect(QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+    // The head (grip and turn key) and the shown keys, in the toolbar's order.
+    std::vector<QQuickItem*> toolbarItems() {
+        std::vector<QQuickItem*> items{item(QStringLiteral("toolbarHead"))};
+        for (QQuickItem* key : item(QStringLiteral("toolbarControls"))->childItems()) {
+            if (shown(key)) items.push_back(key);
+        }
+        return items;
+    }
+};
+
+TEST_F(ToolbarReachTest, EveryKeyLiesInsideTheWindowAtTheDefaultAndTheMinimumSize) {
+    showEveryKey();
+    struct Case {
+        QSize size;
+        ToolbarState place;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {{1280, 800}, {0, 0, false}, "toolbar-every-key-1280x800-row"},
+        {{1280, 800}, {1, 1, true}, "toolbar-every-key-1280x800-column"},
+        {{880, 640}, {0, 0, false}, "toolbar-every-key-880x640-row"},
+        {{880, 640}, {1, 1, false}, "toolbar-every-key-880x640-row-bottom"},
+        {{880, 640}, {0, 0, true}, "toolbar-every-key-880x640-column"},
+        {{880, 640}, {1, 1, true}, "toolbar-every-key-880x640-column-right"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        resize(c.size);
+        layout.setToolbar(c.place);
+        QTest::qWait(50);
+        const std::vector<QQuickItem*> items = toolbarItems();
+        std::string names;
+        for (QQuickItem* key : items) names += key->objectName().toStdString() + ' ';
+        ASSERT_EQ(items.size(), 14u) << names;  // the head, 12 keys (Workout, not Stop) and the divider
+        const QRectF inside(0, 0, c.size.width(), c.size.height());
+        for (QQuickItem* key : items) {
+            EXPECT_TRUE(inside.contains(sceneRect(key))) << key->objectName().toStdString() << ' ' << text(sceneRect(key));
+        }
+        // In the order of the keys: along each row (column), one row (column) after the other.
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            const QRectF before = sceneRect(items[i - 1]);
+            const QRectF now = sceneRect(items[i]);
+            const bool sameLine = c.place.vertical ? std::abs(now.left() - before.left()) < 0.5
+                                                   : std::abs(now.center().y() - before.center().y()) < 0.5;
+            if (sameLine) {
+                EXPECT_GT(c.place.vertical ? now.top() : now.left(), c.place.vertical ? before.top() : before.left())
+                    << items[i]->objectName().toStdString();
+            } else {
+                EXPECT_GT(c.place.vertical ? now.left() : now.top(), c.place.vertical ? before.left() : before.top())
+                    << items[i]->objectName().toStdString();
+            }
+        }
+        shoot(QString::fromLatin1(c.shot));
+    }
+}
+
+TEST_F(ToolbarReachTest, OneRowWhenItFitsAndWrappedRowsOnlyWhenItDoesNot) {
+    resize({1280, 800});
+    const auto rows = [&] {
+        std::set<long> centres;
+        for (QQuickItem* key : toolbarItems()) centres.insert(std::lround(sceneRect(key).center().y()));
+        return centres.size();
+    };
+    EXPECT_EQ(rows(), 1u);  // the keys of a first start fit in one row
+    showEveryKey();
+    QTest::qWait(50);
+    const std::size_t wide = rows();
+    resize({880, 640});
+    EXPECT_GT(rows(), wide);
+    EXPECT_GT(rows(), 1u);
+    resize({1280, 800});
+    EXPECT_EQ(rows(), wide);
+}
+
+TEST_F(ToolbarReachTest, QuitAnswersAClickAtTheMinimumSize) {
+    showEveryKey();
+    h.view->appeared();
+    resize({880, 640});
+    click(item(QStringLiteral("quitKey")));
+    ASSERT_TRUE(h.view->quitConfirmation()->asking());  // the finished workout is not pushed yet
+    shoot(QStringLiteral("toolbar-quit-asks-880x640"));
+    h.view->quitConfirmation()->choose(1);  // quit without pushing
+    EXPECT_EQ(h.ends, (std::vector<std::string>{"will terminate", "terminate"}));
+}
+
+TEST_F(ToolbarReachTest, EachPopoverFitsTheWindowAtTheMinimumSize) {
+    showEveryKey();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));  // Escape goes to the active window
+    for (const ToolbarState place : {ToolbarState{0, 0, false}, ToolbarState{1, 1, false}, ToolbarState{1, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << place.x << ' ' << place.y << ' ' << place.vertical);
+        resize({880, 640});
+        layout.setToolbar(place);
+        QTest::qWait(50);
+        for (const char* key : {"workoutKey", "devicesKey", "removedKey", "extrasKey"}) {
+            SCOPED_TRACE(key);
+            click(item(QString::fromLatin1(key)));
+            QTest::qWait(50);
+            QQuickItem* scroller = shownScroller(window->contentItem());
+            ASSERT_TRUE(scroller);
+            EXPECT_TRUE(QRectF(0, 0, 880, 640).contains(sceneRect(scroller))) << text(sceneRect(scroller));
+            if (place.vertical) shoot(QStringLiteral("toolbar-popover-880x640-column-") + QString::fromLatin1(key));
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            QTest::qWait(50);
+            ASSERT_FALSE(shown(scroller));
+        }
+    }
+}
+
+}  // namespace

@@ -39,6 +39,14 @@ QStringList legacyConfigs() {
 
 QString settingsFile() { return configHome() + QStringLiteral("/pedalwick.conf"); }
 
+QString saveFolder() {
+    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    }
+    return QDir::homePath();
+}
+
 QString runtime() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return folder.isEmpty() ? QDir::tempPath() : folder;

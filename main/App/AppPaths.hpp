@@ -17,6 +17,9 @@ QStringList legacyConfigs();
 // The user settings file. It lies beside the configuration folder, not inside it, so that writing a setting
 // never makes the folder exist before a legacy folder could be moved into its place.
 QString settingsFile();
+// Where a save dialog starts (the log export, the feedback's fallback): the XDG desktop folder when it exists,
+// else the documents folder when it exists, else the home folder.
+QString saveFolder();
 // The per-user runtime folder ($XDG_RUNTIME_DIR) where the single-instance lock and socket live.
 QString runtime();
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "App/AppPaths.hpp"
 #include "SessionLog/SessionLog.hpp"
 #include "Window/WindowTexts.hpp"
 
@@ -10,18 +11,42 @@ LogExport::LogExport(SessionLog& log, QObject* parent) : QObject(parent), log_(l
 
 QString LogExport::proposedName() const { return QFileInfo(log_.filePath()).fileName(); }
 
-QUrl LogExport::startFolder() const { return QUrl::fromLocalFile(QDir::home().filePath(QStringLiteral("Desktop"))); }
+QUrl LogExport::startFolder() const { return QUrl::fromLocalFile(AppPaths::saveFolder()); }
+
+QString LogExport::failureMessage() const { return WindowTexts::exportFailedMessage; }
+
+std::optional<QString> LogExport::chosenPath(const QUrl& chosen) {
+    QString path;
+    if (chosen.isLocalFile()) {
+        path = chosen.toLocalFile();
+    } else if (chosen.scheme().isEmpty() && chosen.path().startsWith(u'/')) {
+        path = chosen.path();
+    } else {
+        return std::nullopt;
+    }
+    const qsizetype typedInFull = path.indexOf(QStringLiteral("//"));
+    if (typedInFull >= 0) path = path.mid(typedInFull + 1);
+    return QDir::cleanPath(path);
+}
 
 bool LogExport::exportTo(const QUrl& destination) {
-    if (!destination.isLocalFile()) {
-        log_.error("log", WindowTexts::exportFailed(destination.toDisplayString(), QStringLiteral("not a local file")));
-        return false;
-    }
-    const QString path = destination.toLocalFile();
-    if (const std::optional<QString> failure = log_.exportTo(path)) {
-        log_.error("log", WindowTexts::exportFailed(path, *failure));
-        return false;
-    }
+    const std::optional<QString> chosen = chosenPath(destination);
+    if (!chosen) return fail(destination.toDisplayString(), QStringLiteral("not a local file"));
+    const QString& path = *chosen;
+    if (const std::optional<QString> failure = log_.exportTo(path)) return fail(path, *failure);
     log_.info("log", WindowTexts::exported(path));
     return true;
+}
+
+void LogExport::dismissFailure() {
+    if (failure_.isEmpty()) return;
+    failure_.clear();
+    emit failureChanged();
+}
+
+bool LogExport::fail(const QString& shownPath, const QString& error) {
+    log_.error("log", WindowTexts::exportFailed(shownPath, error));
+    failure_ = error.isEmpty() ? QStringLiteral("Unknown error") : error;
+    emit failureChanged();
+    return false;
 }

@@ -22,6 +22,7 @@ inline const QString startedWithoutPushing = QStringLiteral("Started a new worko
 inline const QString quitDuringWorkout = QStringLiteral("Quit during a workout without pushing it");
 inline const QString quitWithFinishedWorkout = QStringLiteral("Quit without pushing the finished workout");
 
+inline const QString exportFailedMessage = QStringLiteral("Couldn't export the log");
 inline QString exported(const QString& path) { return QStringLiteral("Exported to ") + path; }
 inline QString exportFailed(const QString& path, const QString& error) {
     return QStringLiteral("Export to ") + path + QStringLiteral(" failed: ") + error;

@@ -145,6 +145,16 @@ Window {
             choices: [{title: "OK", tint: Theme.ink}]
             onChosen: window.planSection.dismissAlert()
         }
+        ChoiceAlert {
+            objectName: "exportAlert"
+            anchors.fill: parent
+            shown: window.view.logExport.failure !== ""
+            message: window.view.logExport.failureMessage
+            informativeText: window.view.logExport.failure
+            accent: Theme.hex(0xFF4B4B)
+            choices: [{title: "OK", tint: Theme.ink}]
+            onChosen: window.view.logExport.dismissFailure()
+        }
         PushFirstAlert {
             id: quitAlert
             objectName: "quitAlert"
@@ -178,18 +188,24 @@ Window {
         }
     }
 
+    // Its folder is worked out at each opening: a Desktop folder made since the last one counts.
     FileDialog {
         id: exportDialog
+        objectName: "exportDialog"
         title: "Export Session Log"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "Save"
         nameFilters: ["Log files (*.log)"]
-        currentFolder: window.view.logExport.startFolder
-        selectedFile: window.view.logExport.startFolder + "/" + window.view.logExport.proposedName
         onAccepted: window.view.logExport.exportTo(selectedFile)
     }
     Connections {
         target: window.view
-        function onExportLogRequested() { exportDialog.open() }
+        function onExportLogRequested() {
+            const folder = window.view.logExport.startFolder()
+            exportDialog.currentFolder = folder
+            exportDialog.selectedFile = folder + "/" + window.view.logExport.proposedName
+            exportDialog.open()
+        }
         // The floating window and the main window trade places; set here rather than bound, since showing
         // and hiding a window from outside would drop a binding.
         function onTransparentChanged() {

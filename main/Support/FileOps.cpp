@@ -1,8 +1,10 @@
 #include "Support/FileOps.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace FileOps {
 
@@ -26,6 +28,10 @@ std::optional<QString> removeFile(const QString& path) {
 }
 
 std::optional<QString> moveToTrash(const QString& path) {
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder)) {
+        return QStringLiteral("Cannot create the folder for the Trash: ") + dataFolder;
+    }
     QFile file(path);
     if (!file.moveToTrash()) return file.errorString();
     return std::nullopt;

@@ -13,7 +13,9 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
 // Removes the file at `path`; a missing file is no error. Answers the error text on failure.
 std::optional<QString> removeFile(const QString& path);
 
-// Moves the file at `path` to the user's Trash; answers the error text on failure.
+// Moves the file at `path` to the user's Trash (in the XDG data folder, which is created when missing: without
+// it the move would leave the file in "files" and "info" folders of the working directory or the disk's top);
+// answers the error text on failure.
 std::optional<QString> moveToTrash(const QString& path);
 
 }  // namespace FileOps

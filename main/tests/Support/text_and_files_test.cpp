@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "Support/FileOps.hpp"
 #include "Support/OutsideText.hpp"
@@ -42,6 +43,45 @@ TEST(FileOpsTest, WritesReplaceWholeFilesAndFailuresLeaveTheOldOne) {
     EXPECT_FALSE(FileOps::removeFile(path).has_value());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(FileOps::removeFile(path).has_value());  // already gone
+}
+
+// The trash lives in the XDG data folder: a missing one is made first, so the file never lands in "files" and
+// "info" folders of the working directory; a data folder that cannot be made is a failure that keeps the file.
+TEST(FileOpsTest, TheTrashMakesAMissingDataFolderAndLeavesTheWorkingDirectoryAlone) {
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString previousDirectory = QDir::currentPath();
+    const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const auto makeFile = [&](const QString& name) {
+        QFile file(work + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+
+    const QString data = dir.filePath(QStringLiteral("home/.local/share"));  // not there yet
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString plan = makeFile(QStringLiteral("Intervals.json"));
+    EXPECT_EQ(FileOps::moveToTrash(plan), std::nullopt);
+    EXPECT_FALSE(QFile::exists(plan));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Trash/files/Intervals.json")));
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/Trash/info/Intervals.json.trashinfo")));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));  // a plain file where the data folder's parent should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/share")));
+    const QString kept = makeFile(QStringLiteral("Tempo.json"));
+    const std::optional<QString> failure = FileOps::moveToTrash(kept);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->contains(blocker.fileName())) << failure->toStdString();
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("Tempo.json")});
+
+    QDir::setCurrent(previousDirectory);
+    qputenv("XDG_DATA_HOME", previousData);
 }
 
 }  // namespace

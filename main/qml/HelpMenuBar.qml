@@ -21,7 +21,9 @@ MenuBar {
     Menu {
         title: "Help"
         MenuItem {
-            text: "Setup & Safety…"
+            objectName: "setupItem"
+            // A single ampersand would mark the next letter as the mnemonic and vanish; a double one shows.
+            text: "Setup && Safety…"
             onTriggered: bar.help.reopenSetup()
         }
         MenuItem {

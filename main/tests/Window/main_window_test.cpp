@@ -10,7 +10,9 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 
+#include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
 
@@ -115,6 +117,46 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringAWorkoutAsksAndThenReleasesTheLinks
     EXPECT_TRUE(h.ends.empty());
     h.teardown.complete();
     EXPECT_EQ(h.ends, (std::vector<std::string>{"will terminate", "terminate"}));
+}
+
+// The texts a user reads under `root`: what its text items draw, mnemonic labels without their markers.
+QStringList shownTexts(QQuickItem* root) {
+    QStringList texts;
+    if (!root || !root->isVisible()) return texts;
+    if (root->inherits("QQuickMnemonicLabel")) {
+        QString text = root->property("text").toString();
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+        texts << text;
+    } else if (root->inherits("QQuickText")) {
+        texts << root->property("text").toString();
+    }
+    for (QQuickItem* child : root->childItems()) texts << shownTexts(child);
+    return texts;
+}
+
+TEST_F(MainWindowTest, TheHelpMenuShowsItsEntriesAsWritten) {
+    QQuickItem* bar = item(QStringLiteral("menuBar"));
+    ASSERT_TRUE(bar);
+    QQuickItem* helpTitle = nullptr;
+    std::function<void(QQuickItem*)> find = [&](QQuickItem* i) {
+        if (!helpTitle && i->property("text").toString() == QStringLiteral("Help") && i->property("menu").isValid())
+            helpTitle = i;
+        for (QQuickItem* child : i->childItems()) find(child);
+    };
+    find(bar);
+    ASSERT_TRUE(helpTitle);
+    click(helpTitle);
+    QQuickItem* setup = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        setup = findItem(window->contentItem(), QStringLiteral("setupItem"));
+        return setup && setup->isVisible() && setup->height() > 0;
+    }, 2000));
+    QTest::qWait(100);
+    shoot(QStringLiteral("help-menu"));
+    // The entry's label draws its text as a mnemonic label does: "&&" as one ampersand, a single "&" not at
+    // all (it underlines the next character). It reads as written.
+    EXPECT_EQ(shownTexts(setup), QStringList{QStringLiteral("Setup & Safety…")});
+    QTest::keyClick(window.get(), Qt::Key_Escape);
 }
 
 }  // namespace

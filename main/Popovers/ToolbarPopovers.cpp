@@ -11,7 +11,10 @@ ToolbarPopovers::ToolbarPopovers(Dependencies dependencies, QObject* parent)
       workout_(dependencies.controls, confirmation_, section_),
       stop_(dependencies.controls, section_),
       removed_(dependencies.layout),
-      extras_(dependencies.extras) {
+      extras_(dependencies.extras),
+      creator_(dependencies.controls, confirmation_) {
+    connect(&workout_, &WorkoutPopover::createRequested, &creator_, [this] { creator_.show(); });
+    connect(&section_, &PlanSection::editRequested, &creator_, [this](const QString& path) { creator_.show(path); });
     connect(&controls_, &WorkoutControls::changed, this, [this] {
         if (controls_.workoutActive() == workoutActive_) return;
         workoutActive_ = controls_.workoutActive();

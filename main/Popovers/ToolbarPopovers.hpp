@@ -8,6 +8,7 @@
 #include "Popovers/StopPopover.hpp"
 #include "Popovers/WorkoutPopover.hpp"
 #include "Workout/StartConfirmation.hpp"
+#include "WorkoutCreator/CreatorWindow.hpp"
 
 class AccountQuitState;
 class ExtrasStore;
@@ -28,6 +29,8 @@ class ToolbarPopovers : public QObject {
     Q_PROPERTY(RemovedPopover* removed READ removed CONSTANT)
     Q_PROPERTY(ExtrasPopover* extras READ extras CONSTANT)
     Q_PROPERTY(StartConfirmation* startConfirmation READ startConfirmation CONSTANT)
+    // The workout creator, opened by "Create…" and by a plan's edit key.
+    Q_PROPERTY(CreatorWindow* creator READ creator CONSTANT)
 public:
     struct Dependencies {
         WorkoutControls& controls;
@@ -47,6 +50,7 @@ public:
     ExtrasPopover* extras() { return &extras_; }
     StartConfirmation* startConfirmation() { return &confirmation_; }
     PlanSection& section() { return section_; }
+    CreatorWindow* creator() { return &creator_; }
 
 signals:
     void workoutActiveChanged();
@@ -60,4 +64,5 @@ private:
     StopPopover stop_;
     RemovedPopover removed_;
     ExtrasPopover extras_;
+    CreatorWindow creator_;
 };

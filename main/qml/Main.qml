@@ -225,4 +225,12 @@ Window {
             }
         }
     }
+
+    // The workout creator's window while it is open.
+    Loader {
+        active: window.popovers?.creator.open ?? false
+        sourceComponent: WorkoutCreatorWindow {
+            controller: window.popovers.creator
+        }
+    }
 }

@@ -94,63 +94,82 @@ Rectangle {
             Layout.fillHeight: true
             spacing: 14
 
-            RowLayout {
+            // The header: name, sport, hide-clock and summary on the left, the file keys at the right edge; the
+            // file keys go under the rest when the window is too narrow for one line.
+            Item {
+                id: header
+                readonly property bool oneLine: leftGroup.implicitWidth + 12 + fileKeys.implicitWidth <= width
                 Layout.fillWidth: true
-                spacing: 12
-                CreatorField {
-                    objectName: "planName"
-                    Layout.preferredWidth: 380
-                    Layout.maximumWidth: 380
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 160
-                    size: 16
-                    placeholder: "Workout name"
-                    text: root.creator?.name ?? ""
-                    onEdited: (text) => root.creator.name = text
+                implicitHeight: oneLine ? Math.max(leftGroup.implicitHeight, fileKeys.implicitHeight)
+                                        : leftGroup.implicitHeight + 8 + fileKeys.implicitHeight
+                Row {
+                    id: leftGroup
+                    spacing: 12
+                    CreatorField {
+                        objectName: "planName"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.max(120, Math.min(380, header.width - 12 - sportKeys.width - clockKey.width
+                                                           - (summary.visible ? summary.width + 12 : 0) - 24))
+                        size: 16
+                        placeholder: "Workout name"
+                        text: root.creator?.name ?? ""
+                        onEdited: (text) => root.creator.name = text
+                    }
+                    Row {
+                        id: sportKeys
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 6
+                        ChromeButton {
+                            title: "Bike"
+                            glyph: "◍"
+                            tint: (root.creator?.bike ?? true) ? Theme.cyan : "transparent"
+                            onActivated: root.creator.switchSport(true)
+                        }
+                        ChromeButton {
+                            objectName: "runKey"
+                            title: "Run"
+                            glyph: "▷"
+                            tint: (root.creator?.bike ?? true) ? "transparent" : Theme.cyan
+                            onActivated: root.creator.switchSport(false)
+                        }
+                    }
+                    ChromeButton {
+                        id: clockKey
+                        anchors.verticalCenter: parent.verticalCenter
+                        title: "Hide clock"
+                        glyph: "◌"
+                        tint: (root.creator?.hideClock ?? false) ? Theme.cyan : "transparent"
+                        onActivated: root.creator.toggleHideClock()
+                        HoverHandler { id: clockHover }
+                        ToolTip.visible: clockHover.hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: "Hide the time and distance left while the workout runs; hold SHOW on the Plan pane to peek"
+                    }
+                    Text {
+                        id: summary
+                        objectName: "summary"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: root.creator?.valid ?? false
+                        text: root.creator?.summary ?? ""
+                        font: Theme.pixel(12, Font.Black, 1.2)
+                        color: Theme.amber
+                    }
                 }
                 Row {
-                    spacing: 6
+                    id: fileKeys
+                    anchors.right: parent.right
+                    y: header.oneLine ? (header.height - height) / 2 : leftGroup.implicitHeight + 8
+                    spacing: 12
+                    ChromeButton { title: "New"; glyph: "＋"; onActivated: root.creator.reset() }
                     ChromeButton {
-                        title: "Bike"
-                        glyph: "◍"
-                        tint: (root.creator?.bike ?? true) ? Theme.cyan : "transparent"
-                        onActivated: root.creator.switchSport(true)
+                        visible: root.creator?.hasFile ?? false
+                        title: "Delete"
+                        glyph: "✕"
+                        onActivated: root.creator.remove(root.creator.filePath)
                     }
-                    ChromeButton {
-                        objectName: "runKey"
-                        title: "Run"
-                        glyph: "▷"
-                        tint: (root.creator?.bike ?? true) ? "transparent" : Theme.cyan
-                        onActivated: root.creator.switchSport(false)
-                    }
+                    ChromeButton { title: "Open…"; glyph: "▸"; onActivated: root.creator.open() }
+                    ChromeButton { title: "Guide"; glyph: "↗"; onActivated: Qt.openUrlExternally(root.creator.guide) }
                 }
-                ChromeButton {
-                    title: "Hide clock"
-                    glyph: "◌"
-                    tint: (root.creator?.hideClock ?? false) ? Theme.cyan : "transparent"
-                    onActivated: root.creator.toggleHideClock()
-                    HoverHandler { id: clockHover }
-                    ToolTip.visible: clockHover.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Hide the time and distance left while the workout runs; hold SHOW on the Plan pane to peek"
-                }
-                Text {
-                    objectName: "summary"
-                    visible: root.creator?.valid ?? false
-                    text: root.creator?.summary ?? ""
-                    font: Theme.pixel(12, Font.Black, 1.2)
-                    color: Theme.amber
-                }
-                Item { Layout.fillWidth: true }
-                ChromeButton { title: "New"; glyph: "＋"; onActivated: root.creator.reset() }
-                ChromeButton {
-                    visible: root.creator?.hasFile ?? false
-                    title: "Delete"
-                    glyph: "✕"
-                    onActivated: root.creator.remove(root.creator.filePath)
-                }
-                ChromeButton { title: "Open…"; glyph: "▸"; onActivated: root.creator.open() }
-                ChromeButton { title: "Guide"; glyph: "↗"; onActivated: Qt.openUrlExternally(root.creator.guide) }
             }
 
             PixelBox {
@@ -172,34 +191,47 @@ Rectangle {
                 }
             }
 
-            // The step list: column titles over the rows, the add keys after the last row.
-            Row {
-                readonly property bool bike: root.creator?.bike ?? true
-                Repeater {
-                    model: parent.bike ? [["#", 34], ["Name", 200], ["Length", 90], ["Watts", 90], ["Ramp to", 150],
-                                          ["ERG", 70]]
-                                       : [["#", 34], ["Name", 200], ["Time or miles", 140], ["Pace /mi", 90],
-                                          ["Ramp to", 150]]
-                    Text {
-                        required property var modelData
-                        width: modelData[1]
-                        text: modelData[0].toUpperCase()
-                        font: Theme.pixel(9, Font.Black, 1.6)
-                        color: Theme.inkFaint
-                    }
-                }
-            }
+            // The step list: column titles over the rows (they stay while the rows scroll), the add keys after
+            // the last row; a window too narrow for a row scrolls sideways.
             ListView {
                 id: steps
                 objectName: "stepList"
+                readonly property bool bike: root.creator?.bike ?? true
+                readonly property real rowWidth: Math.max(width - 12, (bike ? 634 : 614) + 130)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
+                contentWidth: rowWidth
+                flickableDirection: Flickable.AutoFlickIfNeeded
+                boundsBehavior: Flickable.StopAtBounds
                 model: root.creator?.rows ?? null
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                headerPositioning: ListView.OverlayHeader
+                header: Rectangle {
+                    z: 2
+                    width: steps.rowWidth
+                    height: 22
+                    color: Theme.voidColor
+                    Row {
+                        Repeater {
+                            model: steps.bike ? [["#", 34], ["Name", 200], ["Length", 90], ["Watts", 90],
+                                                 ["Ramp to", 150], ["ERG", 70]]
+                                              : [["#", 34], ["Name", 200], ["Time or miles", 140], ["Pace /mi", 90],
+                                                 ["Ramp to", 150]]
+                            Text {
+                                required property var modelData
+                                width: modelData[1]
+                                text: modelData[0].toUpperCase()
+                                font: Theme.pixel(9, Font.Black, 1.6)
+                                color: Theme.inkFaint
+                            }
+                        }
+                    }
+                }
                 delegate: CreatorStepRow {
                     creator: root.creator
-                    rowWidth: steps.width - 12
+                    rowWidth: steps.rowWidth
                 }
                 footer: Row {
                     topPadding: 6

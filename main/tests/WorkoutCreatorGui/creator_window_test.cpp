@@ -13,6 +13,7 @@
 #include "Support/Settings.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorWindow.hpp"
+#include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
@@ -111,7 +112,7 @@ TEST_F(CreatorWindowTest, ARunDraftWithARepeatBlockAndAnErrorFooter) {
     click(item(QStringLiteral("runKey")));
     click(item(QStringLiteral("addBlock")));
     EXPECT_EQ(text(QStringLiteral("summary")), QStringLiteral("45:00  ·  8 STEPS"));
-    EXPECT_TRUE(item(QStringLiteral("stepLength4")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QStringLiteral("stepLength4")); }));
     shoot(QStringLiteral("creator-run-repeat-block"));
 
     DraftPlan broken = model().draft();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "PlanLibrary/PlanLibrary.hpp"
+#include "Popovers/PopoverTexts.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/FileOps.hpp"
 #include "Support/OutsideText.hpp"
@@ -139,21 +140,21 @@ bool CreatorModel::inWorkoutsFolder(const QString& path) const {
 
 void CreatorModel::remove(const QString& path) {
     const std::weak_ptr<bool> alive = alive_;
-    dialogs_.ask({CreatorTexts::deleteQuestion(PlanLibrary::fallbackName(path)), CreatorTexts::deleteInformation(),
+    dialogs_.ask({PopoverTexts::deleteQuestion(PlanLibrary::fallbackName(path)), PopoverTexts::deleteInformative,
                   QStringLiteral("Delete"), true},
                  [this, alive, path](bool confirmed) {
                      if (!confirmed || alive.expired()) return;
                      if (const std::optional<QString> failure = trash_(path)) {
-                         appError("creator", CreatorTexts::cannotDelete(cleanOutsideText(path), *failure));
+                         appError("creator", PopoverTexts::cannotDelete(cleanOutsideText(path), *failure));
                          refreshLibrary();
                          dialogs_.alert(*failure);
                          return;
                      }
-                     appInfo("creator", CreatorTexts::deleted(cleanOutsideText(path)));
+                     appInfo("creator", PopoverTexts::deleted(cleanOutsideText(path)));
                      if (hasFile() && (fileURL_ == path || QFileInfo(fileURL_).absoluteFilePath() ==
                                                                 QFileInfo(path).absoluteFilePath())) {
                          setFile({});
-                         setStatus(CreatorTexts::deleted(fileOf(path)));
+                         setStatus(PopoverTexts::deleted(fileOf(path)));
                      }
                      refreshLibrary();
                  });

@@ -1,5 +1,5 @@
 #pragma once
-// The fixed words of the workout creator.
+// The fixed words of the workout creator. Deleting a plan speaks as the workout popover does (PopoverTexts).
 #include <QString>
 
 namespace CreatorTexts {
@@ -30,12 +30,6 @@ inline QString savedTo(const QString& file) { return QStringLiteral("Saved to ")
 inline QString saved(const QString& path) { return QStringLiteral("Saved ") + path; }
 inline QString cannotSave(const QString& path, const QString& error) {
     return QStringLiteral("Cannot save ") + path + QStringLiteral(": ") + error;
-}
-inline QString deleteQuestion(const QString& name) { return QStringLiteral("Delete ") + name + u'?'; }
-inline QString deleteInformation() { return QStringLiteral("The plan moves to the Trash."); }
-inline QString deleted(const QString& pathOrFile) { return QStringLiteral("Deleted ") + pathOrFile; }
-inline QString cannotDelete(const QString& path, const QString& error) {
-    return QStringLiteral("Cannot delete ") + path + QStringLiteral(": ") + error;
 }
 
 }  // namespace CreatorTexts

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <memory>
 
+#include "Popovers/popover_fakes.hpp"
 #include "Window/QmlModule.hpp"
+#include "Workout/StartConfirmation.hpp"
+#include "WorkoutCreator/CreatorWindow.hpp"
 #include "support/qml_warnings.hpp"
 #include "window_harness.hpp"
 
@@ -32,7 +35,7 @@ TEST(QmlViews, TheModuleHoldsTheViews) {
 }
 
 // What the views that need it are given, as the application gives it.
-QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObject& target) {
+QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObject& target, CreatorWindow& creator) {
     const QVariant viewValue = QVariant::fromValue(harness.view.get());
     const QVariant helpValue = QVariant::fromValue(&harness.help);
     if (file == QStringLiteral("Main.qml")) return {{"view", viewValue}, {"help", helpValue}};
@@ -52,6 +55,15 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
                                 {"value", "200"}, {"unit", "W"}};
         return {{"canvas", QVariant::fromValue(harness.view->canvasObject())}, {"entry", entry}};
     }
+    if (file == QStringLiteral("WorkoutCreatorWindow.qml")) return {{"controller", QVariant::fromValue(&creator)}};
+    if (file == QStringLiteral("WorkoutCreatorView.qml"))
+        return {{"creator", QVariant::fromValue(creator.model())}, {"alerts", QVariant::fromValue(creator.alerts())}};
+    if (file == QStringLiteral("CreatorStepRow.qml")) {
+        return {{"creator", QVariant::fromValue(creator.model())}, {"kind", "step"}, {"entryId", ""}, {"stepId", ""},
+                {"number", "1"}, {"name", "Warmup"}, {"duration", "5:00"}, {"watts", "150"}, {"toWatts", ""},
+                {"pace", "9:30"}, {"toPace", ""}, {"ramp", false}, {"erg", true}, {"miles", false},
+                {"repeatCount", "3"}, {"index", 0}};
+    }
     if (file == QStringLiteral("FrameReport.qml"))
         return {{"view", viewValue}, {"target", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};
     return {};
@@ -65,6 +77,10 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
     QQmlComponent itemComponent(&engine);
     itemComponent.setData("import QtQuick\nItem { width: 10; height: 10 }", QUrl());
     std::unique_ptr<QObject> target(itemComponent.create());
+    FakeControls controls;
+    StartConfirmation confirmation(controls, nullptr);
+    CreatorWindow creator(controls, confirmation);
+    creator.show();
     for (const QString& file : moduleFiles()) {
         SCOPED_TRACE(file.toStdString());
         // Its import needs the web engine set up before the application object; the extra panels' tests, which
@@ -74,7 +90,7 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         if (file == QStringLiteral("Theme.qml")) continue;  // a singleton: made by its first user
         std::unique_ptr<QObject> object(
-            component.createWithInitialProperties(requiredProperties(file, harness, *target)));
+            component.createWithInitialProperties(requiredProperties(file, harness, *target, creator)));
         ASSERT_TRUE(object) << component.errorString().toStdString();
         QTest::qWait(50);  // bindings settle, effects and windows are shown
         object.reset();

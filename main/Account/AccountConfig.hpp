@@ -14,6 +14,9 @@ struct AccountConfig {
 
     static constexpr auto redirectScheme = "pedalwick";
     static constexpr auto redirectURI = "pedalwick://oauth-callback";
+    static constexpr auto redirectHost = "oauth-callback";
+    // The identity provider's scope that grants the account API, asked for beside "openid offline_access".
+    static constexpr auto fullAccessScope = "https://authgear.com/scopes/full-access";
     static const QString builtInAuthgearEndpoint;
     static const QString builtInClientID;
     static const QString builtInAPIURL;

@@ -14,6 +14,7 @@ AccountStore::AccountStore(std::optional<AccountConfig> config, Services service
       scheduler_(services.scheduler),
       clock_(services.clock),
       http_(services.http),
+      openUrl_(std::move(services.openUrl)),
       timing_(timing),
       refreshToken_(services.secrets) {
     email_ = settings_.text(emailKey).value_or(QString());

@@ -11,6 +11,7 @@
 
 #include "Account/AccountConfig.hpp"
 #include "Account/AccountError.hpp"
+#include "Account/Pkce.hpp"
 #include "Account/RefreshTokenStore.hpp"
 #include "Support/Http.hpp"
 #include "Support/Scheduler.hpp"
@@ -35,6 +36,7 @@ class AccountStore : public AccountStatus {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY statusChanged)
     Q_PROPERTY(QString email READ email NOTIFY statusChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool signingIn READ signingIn NOTIFY busyChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusTextChanged)
     Q_PROPERTY(bool hasUser READ hasUser NOTIFY userChanged)
     Q_PROPERTY(bool stravaConnected READ stravaConnected NOTIFY userChanged)
@@ -52,7 +54,11 @@ public:
         double userReloadSeconds = 3600.0;  // the hourly reload of the user
         int requestTimeoutMs = 60'000;      // each request to the account server and the identity provider
         double expiryMarginSeconds = 60.0;  // an access token is dropped this long before the provider's expiry
+        double signInWaitSeconds = 600.0;   // a sign-in whose browser never calls back ends as a cancel
     };
+
+    // Asks the desktop to open an address in the default browser; false when it could not.
+    using OpenUrl = std::function<bool(const QUrl&)>;
 
     struct Services {
         Settings& settings;
@@ -60,6 +66,7 @@ public:
         Scheduler& scheduler;
         const Clock& clock;
         HttpClient http;
+        OpenUrl openUrl = {};
     };
 
     // Makes the store with the configuration read at start (none: not configured), reads the keychain when
@@ -83,6 +90,23 @@ public:
     bool webhookConfigured() const { return user_ && user_->webhook && user_->webhook->configured; }
     bool stravaFull() const { return user_ && user_->strava.full.value_or(false); }
     bool stravaWaitlisted() const { return user_ && user_->strava.waitlisted.value_or(false); }
+
+    bool signingIn() const { return pendingSignIn_.has_value(); }
+
+    // Starts the sign-in in the browser (authorization code with PKCE) and returns at once; the browser's
+    // answer comes back through `receiveCallback`. Pressed again while a sign-in waits, it ends that sign-in as
+    // cancelled (the browser tells nothing when its page is closed), as does the wait running out. Nothing at
+    // all without a configuration.
+    Q_INVOKABLE void signIn();
+    // Revokes and forgets the sign-in; the status reads "Signed out".
+    Q_INVOKABLE void signOut();
+    // Opens the identity provider's settings page in the browser; nothing without a configuration.
+    Q_INVOKABLE void openLoginSettings();
+    // A "pedalwick://oauth-callback" address the browser sent (through a later launch): it ends the sign-in
+    // that waits. True when it was such an address; it is then never logged (it carries the sign-in code).
+    bool receiveCallback(const QUrl& url);
+    // Whether `url` is an address of the application's own scheme.
+    static bool isCallback(const QUrl& url);
 
     // Deletes the account at the server, then revokes and forgets the sign-in. Reports through `status`.
     Q_INVOKABLE void deleteAccount();
@@ -139,12 +163,23 @@ private:
     void dispatch(HttpRequest request, std::function<void(HttpOutcome)> done);
     void finishRefresh(AccountResult<QString> outcome);
     void reloadAtStart();
+    QUrl authorizeUrl(const Pkce& values) const;
+    void completeSignIn(const Pkce& values, const QUrl& callback, Finish finish);
+    void endPendingSignIn(AccountResult<QString> outcome);
+
+    // The sign-in waiting for the browser's answer.
+    struct PendingSignIn {
+        Pkce values;
+        Finish finish;
+        ScheduledTask timeout;
+    };
 
     const std::optional<AccountConfig> config_;
     Settings& settings_;
     Scheduler& scheduler_;
     const Clock& clock_;
     HttpClient http_;
+    const OpenUrl openUrl_;
     const Timing timing_;
     RefreshTokenStore refreshToken_;
 
@@ -163,4 +198,5 @@ private:
     // Moves on with every `clearSession`, so an answer to a request of an earlier sign-in changes nothing.
     quint64 session_ = 0;
     ScheduledTask hourlyReload_;
+    std::optional<PendingSignIn> pendingSignIn_;
 };

@@ -8,6 +8,14 @@ inline const QString notConfigured = QStringLiteral("Not configured");
 inline const QString signInNeeded = QStringLiteral("Sign in to PedalWick");
 inline const QString signInExpired = QStringLiteral("Your sign-in expired; sign in again");
 inline const QString tokenRefused = QStringLiteral("Authgear refused the sign-in");
+inline const QString signingIn = QStringLiteral("Signing in…");
+inline const QString signedIn = QStringLiteral("Signed in");
+inline const QString signedOut = QStringLiteral("Signed out");
+inline const QString signInMismatch = QStringLiteral("Sign-in answer did not match the request");
+inline const QString signInNotCompleted = QStringLiteral("Sign-in was not completed");
+inline const QString signInWindowFailed = QStringLiteral("Could not open the sign-in window");
+inline const QString noSecureRandom = QStringLiteral("Secure random numbers are not available; sign-in stopped");
+inline const QString badSignInAddress = QStringLiteral("The sign-in address could not be built from the configuration");
 inline const QString deleting = QStringLiteral("Deleting account…");
 inline const QString deleted = QStringLiteral("Account deleted. Signing in again starts a new, empty one");
 

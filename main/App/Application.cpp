@@ -13,10 +13,12 @@
 #include <QSessionManager>
 #endif
 
+#include "Account/AccountStore.hpp"
 #include "App/AppPaths.hpp"
 #include "App/FrameLog.hpp"
 #include "App/GraphicsChoice.hpp"
 #include "App/CommandLine.hpp"
+#include "App/HandedOverArguments.hpp"
 #include "App/KeepAwake.hpp"
 #include "App/Radio.hpp"
 #include "App/SingleInstance.hpp"
@@ -29,6 +31,7 @@
 #include "Support/Clock.hpp"
 #include "Support/OutsideText.hpp"
 #include "Support/Scheduler.hpp"
+#include "Support/Secrets.hpp"
 #include "Support/Settings.hpp"
 #include "Window/ContentView.hpp"
 #include "Window/HelpMenu.hpp"
@@ -93,6 +96,13 @@ int runApplication(int argc, char* argv[]) {
     log.start();
     AppPaths::migrateLegacyConfig();
 
+    // The account: its refresh token in the keychain, the browser for the sign-in pages.
+    KeychainSecrets secrets(QStringLiteral("pedalwick"));
+    AccountStore account(AccountConfig::load(),
+                         {Settings::standard(), secrets, mainScheduler(), systemClock(), HttpClient(),
+                          [](const QUrl& url) { return QDesktopServices::openUrl(url); }},
+                         {});
+
     // Every quit goes through the coordinator: the window's close button and Ctrl+Q ask first when a workout
     // would be lost; SIGTERM, SIGINT, SIGHUP (the session manager's hang-up) and the session manager's request
     // to save never ask: they stop a running workout, which keeps it on disk; links are released before the
@@ -126,8 +136,8 @@ int runApplication(int argc, char* argv[]) {
     SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler(), workoutServices);
 
     UsageWindowServices services(usage);
-    ContentView view(
-        {mainScheduler(), systemClock(), Settings::standard(), log, quit, services, sensors, &sensors, nullptr, &sensors});
+    ContentView view({mainScheduler(), systemClock(), Settings::standard(), log, quit, services, sensors, &sensors,
+                      &account, &sensors, &account});
 
     // Made before the engine, so that it outlives the views bound to it.
     HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
@@ -146,8 +156,9 @@ int runApplication(int argc, char* argv[]) {
     }
 
     QWindow* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [window](const QStringList& arguments) {
-        appInfo("app", QStringLiteral("A later launch handed over: %1").arg(cleanOutsideText(arguments.join(u' '))));
+    // A later launch hands over its arguments; the browser's sign-in answer comes this way.
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [window, &account](const QStringList& arguments) {
+        takeHandedOverArguments(arguments, account);
         bringToFront(window);
     });
     // A pending push kept on disk is restored at the next launch: it is not lost.

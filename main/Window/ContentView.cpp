@@ -8,6 +8,7 @@
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Panels/PanelsModel.hpp"
+#include "Popovers/AccountPopover.hpp"
 #include "Popovers/SensorWorkoutControls.hpp"
 #include "Popovers/ToolbarPopovers.hpp"
 #include "SensorStore/DeviceFilter.hpp"
@@ -39,6 +40,7 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
       confirmation_(deps_.workout, deps_.account, this),
       logExport_(deps_.log, this) {
     connect(&confirmation_, &QuitConfirmation::pushRequested, this, &ContentView::openPushWhenPending);
+    if (deps_.accountStore) accountPopover_ = std::make_unique<AccountPopover>(*deps_.accountStore);
     deps_.settings.watch(onboardedKey.name, this, [this] { emit onboardingVisibleChanged(); });
     deps_.settings.watch(showAllKey.name, this, [this] { emit showAllDevicesChanged(); });
     if (deps_.sensors) {
@@ -58,6 +60,8 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
         });
     }
 }
+
+QObject* ContentView::accountPopoverObject() const { return accountPopover_.get(); }
 
 ContentView::~ContentView() {
     if (appeared_) deps_.quit.detachWindow();

@@ -15,7 +15,9 @@
 class Clock;
 class ExtraPanels;
 class ExtrasStore;
+class AccountPopover;
 class AccountStatus;
+class AccountStore;
 class FtpResultSheet;
 class FtpSheetFeed;
 class LayoutStore;
@@ -65,6 +67,8 @@ class ContentView : public QObject {
     Q_PROPERTY(bool showAccount READ showAccount WRITE setShowAccount NOTIFY showAccountChanged)
     // What the toolbar's keys show of the sensor store and the account.
     Q_PROPERTY(ToolbarStatus* toolbarStatus READ toolbarStatus CONSTANT)
+    // The account popover's content; none without an account store.
+    Q_PROPERTY(QObject* accountPopover READ accountPopoverObject CONSTANT)
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -80,6 +84,8 @@ public:
         const AccountStatus* account = nullptr;
         // The readings the panels show; none in tests of the window alone.
         SensorStore* sensors = nullptr;
+        // The account's operations for its popover; none in tests of the window alone.
+        AccountStore* accountStore = nullptr;
     };
 
     // The setup version whose completion hides the onboarding sheet.
@@ -115,6 +121,7 @@ public:
     bool showAccount() const { return showAccount_; }
     void setShowAccount(bool shown);
     ToolbarStatus* toolbarStatus() { return toolbarStatus_.get(); }
+    QObject* accountPopoverObject() const;
 
     // A movable panel, the overlay exit key or an open dialog reports where it lies in window coordinates (top
     // left origin); in overlay mode clicks reach the window only inside these frames.
@@ -160,6 +167,7 @@ private:
     std::unique_ptr<FtpResultSheet> ftpSheet_;
     std::unique_ptr<FtpSheetFeed> ftpFeed_;
     std::unique_ptr<ToolbarStatus> toolbarStatus_;
+    std::unique_ptr<AccountPopover> accountPopover_;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;

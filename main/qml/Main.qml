@@ -137,6 +137,17 @@ Window {
             onChosen: (index) => window.planSection.answerDelete(index === 0)
         }
         ChoiceAlert {
+            objectName: "deleteAccountAlert"
+            readonly property AccountPopover account: window.view.accountPopover as AccountPopover
+            anchors.fill: parent
+            shown: account?.askingDelete ?? false
+            message: "Delete your PedalWick account?"
+            informativeText: "This disconnects Strava and deletes every workout PedalWick holds. Activities already on Strava stay there. This can't be undone."
+            accent: Theme.hex(0xFF4B4B)
+            choices: [{title: "Delete Account", tint: Theme.hex(0xFF4B4B)}, {title: "Cancel", tint: Theme.ink}]
+            onChosen: (index) => account.answerDelete(index === 0)
+        }
+        ChoiceAlert {
             objectName: "planAlert"
             anchors.fill: parent
             shown: (window.planSection?.alert ?? "") !== ""

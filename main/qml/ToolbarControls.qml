@@ -119,12 +119,9 @@ Item {
         vertical: controls.vertical
         columnWidth: controls.widestKey
     }
-    ChromeButton {
-        objectName: "accountKey"
-        title: controls.status.accountTitle
-        glyph: "◉"
-        tint: controls.status.signedIn ? Theme.lime : "transparent"
-        onActivated: controls.view.showAccount = true
+    AccountKey {
+        view: controls.view
+        toolbar: controls.place
     }
     ChromeButton {
         objectName: "feedbackKey"

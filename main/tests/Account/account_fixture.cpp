@@ -36,7 +36,7 @@ std::unique_ptr<AccountStore> AccountFixture::makeStore(std::optional<AccountCon
 std::unique_ptr<AccountStore> AccountFixture::makeStore(std::optional<AccountConfig> config, Secrets& secretStore,
                                                         AccountStore::Timing timing) {
     return std::make_unique<AccountStore>(
-        std::move(config), AccountStore::Services{settings, secretStore, scheduler, clock, HttpClient(session)}, timing);
+        std::move(config), AccountStore::Services{settings, secretStore, scheduler, clock, HttpClient(session), browser}, timing);
 }
 
 std::unique_ptr<AccountStore> AccountFixture::signedInStore(AccountStore::Timing timing) {
@@ -80,12 +80,15 @@ QString AccountFixture::authorizationCode(const QString& verifier) {
                            {"code_challenge", QString::fromLatin1(challenge)},
                            {"code_challenge_method", "S256"},
                            {"state", "st4te"}});
+    return QUrlQuery(redirectOf(url)).queryItemValue(QStringLiteral("code"));
+}
+
+QUrl AccountFixture::redirectOf(const QUrl& url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(session.get(request));
     EXPECT_TRUE(spinUntil([&] { return reply->isFinished(); }));  // only the check after it counts
-    const QUrl callback(QString::fromUtf8(reply->rawHeader("Location")));
-    return QUrlQuery(callback).queryItemValue(QStringLiteral("code"));
+    return QUrl(QString::fromUtf8(reply->rawHeader("Location")));
 }
 
 QStringList AccountFixture::requestLines() {

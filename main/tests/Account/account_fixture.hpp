@@ -42,6 +42,8 @@ protected:
     AccountResult<Unit> tokenRequest(AccountStore& store, const QMap<QString, QString>& fields);
     // A sign-in code from the peer's authorize endpoint for the PKCE challenge of `verifier`.
     QString authorizationCode(const QString& verifier);
+    // Where the peer's answer to a GET of `url` redirects (as a browser would follow it).
+    QUrl redirectOf(const QUrl& url);
 
     // The requests the peer received as "METHOD /path", in order.
     QStringList requestLines();
@@ -53,6 +55,8 @@ protected:
     ManualClock clock;
     ManualScheduler scheduler{clock};
     QNetworkAccessManager session;
+    // The browser the stores open addresses in (none: it cannot open any).
+    AccountStore::OpenUrl browser;
 };
 
 // Waits (polled) for `done` to be called through `start`, and gives what it was called with.

@@ -1,0 +1,114 @@
+// Signing in through the browser (authorization code with PKCE, the answer coming back as a
+// "pedalwick://oauth-callback" address), signing out and the identity provider's settings page.
+#include <QUrlQuery>
+
+#include "Account/AccountStore.hpp"
+#include "Account/AccountTexts.hpp"
+
+namespace {
+// The value of the first item named `name`, if it is there and carries one.
+std::optional<QString> firstValue(const QList<std::pair<QString, QString>>& items, const QString& name) {
+    for (const auto& [key, value] : items) {
+        if (key == name) return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+bool AccountStore::isCallback(const QUrl& url) {
+    return url.isValid() && url.scheme() == QLatin1String(AccountConfig::redirectScheme);
+}
+
+QUrl AccountStore::authorizeUrl(const Pkce& values) const {
+    QUrl url = providerUrl(QStringLiteral("oauth2/authorize"));
+    QUrlQuery query;
+    query.setQueryItems({
+        {QStringLiteral("client_id"), config_->clientID},
+        {QStringLiteral("redirect_uri"), QString::fromLatin1(AccountConfig::redirectURI)},
+        {QStringLiteral("response_type"), QStringLiteral("code")},
+        {QStringLiteral("scope"), QStringLiteral("openid offline_access ") + QLatin1String(AccountConfig::fullAccessScope)},
+        {QStringLiteral("code_challenge"), values.challenge},
+        {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+        {QStringLiteral("state"), values.state},
+    });
+    // Every reserved character of a value is encoded, so a client id or scope can never split the query.
+    QString encoded;
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (!encoded.isEmpty()) encoded += u'&';
+        encoded += QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
+    }
+    url.setQuery(encoded, QUrl::StrictMode);
+    return url;
+}
+
+void AccountStore::signIn() {
+    if (!config_) return;
+    if (pendingSignIn_) return endPendingSignIn(Err{AccountError::cancelled()});
+    run(AccountTexts::signingIn, [this](Finish finish) {
+        const auto values = Pkce::make();
+        if (!values) return finish(Err{AccountError::message(AccountTexts::noSecureRandom)});
+        const QUrl address = authorizeUrl(*values);
+        if (!address.isValid() || !AccountConfig::usableAddress(address)) {
+            return finish(Err{AccountError::message(AccountTexts::badSignInAddress)});
+        }
+        if (!openUrl_ || !openUrl_(address)) return finish(Err{AccountError::message(AccountTexts::signInWindowFailed)});
+        pendingSignIn_ = PendingSignIn{*values, std::move(finish), scheduler_.after(timing_.signInWaitSeconds, [this] {
+                                           endPendingSignIn(Err{AccountError::cancelled()});
+                                       })};
+        emit busyChanged();  // `signingIn` follows
+    });
+}
+
+void AccountStore::endPendingSignIn(AccountResult<QString> outcome) {
+    if (!pendingSignIn_) return;
+    const Finish finish = std::move(pendingSignIn_->finish);
+    pendingSignIn_.reset();
+    finish(std::move(outcome));
+}
+
+bool AccountStore::receiveCallback(const QUrl& url) {
+    if (!isCallback(url) || url.host() != QLatin1String(AccountConfig::redirectHost)) return false;
+    if (!pendingSignIn_) return true;  // an answer nobody waits for (a sign-in that was cancelled): dropped
+    const Pkce values = pendingSignIn_->values;
+    Finish finish = std::move(pendingSignIn_->finish);
+    pendingSignIn_.reset();
+    completeSignIn(values, url, std::move(finish));
+    return true;
+}
+
+void AccountStore::completeSignIn(const Pkce& values, const QUrl& callback, Finish finish) {
+    const auto items = QUrlQuery(callback).queryItems(QUrl::FullyDecoded);
+    if (firstValue(items, QStringLiteral("state")) != values.state) {
+        return finish(Err{AccountError::message(AccountTexts::signInMismatch)});
+    }
+    const auto code = firstValue(items, QStringLiteral("code"));
+    if (!code) {
+        return finish(Err{AccountError::message(
+            firstValue(items, QStringLiteral("error_description")).value_or(AccountTexts::signInNotCompleted))});
+    }
+    tokenRequest({{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                  {QStringLiteral("code"), *code},
+                  {QStringLiteral("redirect_uri"), QString::fromLatin1(AccountConfig::redirectURI)},
+                  {QStringLiteral("client_id"), config_->clientID},
+                  {QStringLiteral("code_verifier"), values.verifier}},
+                 [this, finish](AccountResult<Unit> exchanged) {
+                     if (!exchanged) return finish(Err{exchanged.error()});
+                     setState(State::signedIn);
+                     loadUser([finish](AccountResult<Unit> loaded) {
+                         if (!loaded) return finish(Err{loaded.error()});
+                         finish(AccountTexts::signedIn);
+                     });
+                 });
+}
+
+void AccountStore::signOut() {
+    endPendingSignIn(Err{AccountError::cancelled()});
+    revokeRefreshToken();
+    clearSession();
+    setStatus(AccountTexts::signedOut);
+}
+
+void AccountStore::openLoginSettings() {
+    if (!config_ || !openUrl_) return;
+    openUrl_(providerUrl(QStringLiteral("settings")));
+}

@@ -1,0 +1,48 @@
+#include "Popovers/AccountPopover.hpp"
+
+#include "Account/AccountStore.hpp"
+
+AccountPopover::AccountPopover(AccountStore& account, QObject* parent) : QObject(parent), account_(account) {
+    connect(&account_, &AccountStatus::statusChanged, this, &AccountPopover::changed);
+    connect(&account_, &AccountStore::userChanged, this, &AccountPopover::changed);
+    connect(&account_, &AccountStore::statusTextChanged, this, &AccountPopover::changed);
+}
+
+bool AccountPopover::configured() const { return account_.configured(); }
+bool AccountPopover::signedIn() const { return account_.signedIn(); }
+
+QString AccountPopover::signedInRow() const {
+    return account_.email().isEmpty() ? QStringLiteral("yes") : account_.email();
+}
+
+QString AccountPopover::stravaRow() const {
+    if (!account_.stravaConnected()) return QStringLiteral("not connected");
+    const auto& name = account_.user()->strava.athlete_name;
+    return name ? QString::fromStdString(*name) : QStringLiteral("connected");
+}
+
+QString AccountPopover::ftpRow() const {
+    const auto& user = account_.user();
+    if (!user || !user->ftp) return QStringLiteral("no test yet");
+    const QString test = user->ftp->test == "ramp" ? QStringLiteral("ramp test") : QStringLiteral("20-min test");
+    return QString::number(user->ftp->watts) + QStringLiteral(" W · ") + test;
+}
+
+QString AccountPopover::statusLine() const { return account_.status().toUpper(); }
+
+void AccountPopover::signIn() { account_.signIn(); }
+void AccountPopover::signOut() { account_.signOut(); }
+void AccountPopover::openLoginSettings() { account_.openLoginSettings(); }
+
+void AccountPopover::askDelete() {
+    if (askingDelete_) return;
+    askingDelete_ = true;
+    emit askingDeleteChanged();
+}
+
+void AccountPopover::answerDelete(bool confirmed) {
+    if (!askingDelete_) return;
+    askingDelete_ = false;
+    emit askingDeleteChanged();
+    if (confirmed) account_.deleteAccount();
+}

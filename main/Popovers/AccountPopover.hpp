@@ -1,0 +1,51 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class AccountStore;
+
+// The account popover of the toolbar's Account key: which body shows (no configuration, signed out, signed
+// in), the rows of the signed-in box, the status line in capitals, and the question before the account is
+// deleted. Everything follows the account store; the keys call its operations.
+class AccountPopover : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the main window")
+    Q_PROPERTY(bool configured READ configured CONSTANT)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(QString signedInRow READ signedInRow NOTIFY changed)
+    Q_PROPERTY(QString stravaRow READ stravaRow NOTIFY changed)
+    Q_PROPERTY(QString ftpRow READ ftpRow NOTIFY changed)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
+    Q_PROPERTY(bool askingDelete READ askingDelete NOTIFY askingDeleteChanged)
+public:
+    explicit AccountPopover(AccountStore& account, QObject* parent = nullptr);
+
+    bool configured() const;
+    bool signedIn() const;
+    // "SIGNED IN": the e-mail address, or "yes" when none is known.
+    QString signedInRow() const;
+    // "STRAVA": the athlete's name, "connected" without one, or "not connected".
+    QString stravaRow() const;
+    // "FTP": "250 W · ramp test", "250 W · 20-min test" for any other test, or "no test yet".
+    QString ftpRow() const;
+    // The store's status in capitals; empty shows no line.
+    QString statusLine() const;
+    bool askingDelete() const { return askingDelete_; }
+
+    Q_INVOKABLE void signIn();
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void openLoginSettings();
+    // "Delete account" asks first; only the answer "Delete Account" deletes.
+    Q_INVOKABLE void askDelete();
+    Q_INVOKABLE void answerDelete(bool confirmed);
+
+signals:
+    void changed();
+    void askingDeleteChanged();
+
+private:
+    AccountStore& account_;
+    bool askingDelete_ = false;
+};

@@ -46,7 +46,7 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
     }
     if (file == QStringLiteral("PlaceholderExtraPanel.qml")) return {{"view", viewValue}, {"panelId", "landscape"}};
     if (file == QStringLiteral("ToolbarControls.qml")) return {{"view", viewValue}};
-    if (file == QStringLiteral("DevicesKey.qml"))
+    if (file == QStringLiteral("DevicesKey.qml") || file == QStringLiteral("AccountKey.qml"))
         return {{"view", viewValue}, {"toolbar", QVariant::fromValue(harness.view->toolbarPlaceObject())}};
     if (file == QStringLiteral("PanelFramesReport.qml"))
         return {{"view", viewValue}, {"source", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};

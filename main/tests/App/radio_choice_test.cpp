@@ -18,6 +18,6 @@ TEST(RadioChoice, SimulatedDevicesWhenAskedForOrWithoutAnAdapter) {
     EXPECT_TRUE(none.simulated);
     EXPECT_EQ(none.reason, QStringLiteral("No Bluetooth adapter: offering simulated devices"));
     EXPECT_TRUE(none.adapterFallback) << "only the missing adapter gives way to one that appears";
-    EXPECT_FALSE(chooseRadio({"pedalwick", "--simulate"}, {}, adapter(false)).adapterFallback);
-    EXPECT_FALSE(chooseRadio({"pedalwick"}, QStringLiteral("1"), adapter(false)).adapterFallback);
+    EXPECT_FALSE(chooseRadio(true, {}, adapter(false)).adapterFallback);
+    EXPECT_FALSE(chooseRadio(false, QStringLiteral("1"), adapter(false)).adapterFallback);
 }

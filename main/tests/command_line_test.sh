@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The command line of the real executable, as a user sees it in the terminal: --help and --version answer
 # without a display and exit 0, a bad option exits 2 with the reason on standard error, and a second launch
-# hands its arguments to the running application, which logs them, and tells the terminal that it did.
+# hands its arguments to the running application, which logs the hand-over, and tells the terminal that it did.
 # usage: command_line_test.sh PEDALWICK_BINARY OUTPUT_DIR
 set -uo pipefail
 binary=$1 out=$2
@@ -58,12 +58,15 @@ printf '$ pedalwick pedalwick://oauth-callback?code=1   (while one runs)\n%s%s[e
   "${stdout:+$stdout$'\n'}" "${stderr:+$stderr$'\n'}" "$status" >>"$out/terminal.txt"
 [ "$status" -eq 0 ] || fail "the second launch exited $status: $stderr"
 grep -q "already running" <<<"$stdout" || fail "the second launch said: $stdout"
+# The address reaches the running application, which logs the hand-over but never the address: a sign-in
+# answer carries its code.
 for _ in $(seq 1 120); do
-  grep -q "A later launch handed over: pedalwick://oauth-callback?code=1$" "$session" && break
+  grep -q "A later launch handed over:" "$session" && break
   sleep 0.25
 done
-grep -q "A later launch handed over: pedalwick://oauth-callback?code=1$" "$session" ||
+grep -q "A later launch handed over:" "$session" ||
   fail "the running application did not log the hand-over: $(cat "$session")"
+grep -q "code=1" "$session" && fail "the handed-over address reached the session log: $(cat "$session")"
 [ "$(ls "$logs"/session-*.log | wc -l)" -eq 1 ] || fail "the second launch started a session of its own"
 
 kill -TERM $first

@@ -9,6 +9,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QWindow>
 #include <cstdio>
+#include <optional>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -17,6 +18,7 @@
 #include "App/AppPaths.hpp"
 #include "App/FrameLog.hpp"
 #include "App/GraphicsChoice.hpp"
+#include "App/OpenGlWithheld.hpp"
 #include "App/CommandLine.hpp"
 #include "App/HandedOverArguments.hpp"
 #include "App/KeepAwake.hpp"
@@ -71,9 +73,12 @@ int runApplication(int argc, char* argv[]) {
     }
 
     // The web page panel's engine shares the window's graphics context, which must be settled before the
-    // application object exists.
+    // application object exists. Without a GPU the windows are drawn in software and that context is not made.
+    const GraphicsChoice graphics = chooseGraphics(currentGraphicsEnvironment());
     QtWebEngineQuick::initialize();
+    std::optional<OpenGlWithheld> withheld(std::in_place, graphics);
     QGuiApplication app(argc, argv);
+    withheld.reset();
     QGuiApplication::setApplicationName(QStringLiteral("Pedalwick"));
     QGuiApplication::setOrganizationName(QStringLiteral("pedalwick"));
     QGuiApplication::setApplicationVersion(QStringLiteral(PEDALWICK_VERSION));
@@ -121,9 +126,9 @@ int runApplication(int argc, char* argv[]) {
     });
 
     // Before the first window: without a GPU the windows are drawn by Qt Quick's software renderer.
-    const GraphicsChoice graphics = chooseGraphics(currentGraphicsEnvironment());
     applyGraphics(graphics);
     appInfo("app", graphics.reason);
+    if (graphics.withoutOpenGl) appInfo("app", QStringLiteral("No OpenGL: the web engine composites in software too"));
 
     const RadioChoice radioChoice = chooseRadio(launch.simulate, qEnvironmentVariable("PEDALWICK_SIMULATE"),
                                                 &QtBleCentral::adapterPresent);

@@ -5,23 +5,35 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+namespace {
+
+GraphicsChoice software(const GraphicsEnvironment& environment, const QString& reason) {
+    // An OpenGL setting of the X11 platform asked for from outside is left to Qt.
+    return {true, environment.xcbGlIntegration.isEmpty(), reason};
+}
+
+}  // namespace
+
 GraphicsChoice chooseGraphics(const GraphicsEnvironment& environment) {
     if (!environment.quickBackend.isEmpty()) {
-        return {false, QStringLiteral("Drawing with the Qt Quick backend QT_QUICK_BACKEND=%1").arg(environment.quickBackend)};
+        const QString reason = QStringLiteral("Drawing with the Qt Quick backend QT_QUICK_BACKEND=%1").arg(environment.quickBackend);
+        GraphicsChoice choice{false, false, reason};
+        choice.withoutOpenGl = environment.quickBackend == QStringLiteral("software") && environment.xcbGlIntegration.isEmpty();
+        return choice;
     }
     if (!environment.rhiBackend.isEmpty()) {
-        return {false, QStringLiteral("Drawing with QSG_RHI_BACKEND=%1").arg(environment.rhiBackend)};
+        return {false, false, QStringLiteral("Drawing with QSG_RHI_BACKEND=%1").arg(environment.rhiBackend)};
     }
     const QString forced = environment.softwareOpenGl.trimmed().toLower();
     if (!forced.isEmpty() && forced != QStringLiteral("0") && forced != QStringLiteral("false")) {
-        return {true, QStringLiteral("OpenGL is rendered in software (LIBGL_ALWAYS_SOFTWARE): drawing with Qt Quick's "
-                                     "software renderer, which repaints only what changed")};
+        return software(environment, QStringLiteral("OpenGL is rendered in software (LIBGL_ALWAYS_SOFTWARE): drawing with "
+                                                    "Qt Quick's software renderer, which repaints only what changed"));
     }
     if (!environment.gpuPresent) {
-        return {true, QStringLiteral("No GPU found: drawing with Qt Quick's software renderer, which repaints only "
-                                     "what changed")};
+        return software(environment, QStringLiteral("No GPU found: drawing with Qt Quick's software renderer, which "
+                                                    "repaints only what changed"));
     }
-    return {false, QStringLiteral("Drawing with the GPU")};
+    return {false, false, QStringLiteral("Drawing with the GPU")};
 }
 
 GraphicsEnvironment currentGraphicsEnvironment() {
@@ -29,6 +41,7 @@ GraphicsEnvironment currentGraphicsEnvironment() {
     environment.quickBackend = qEnvironmentVariable("QT_QUICK_BACKEND");
     environment.rhiBackend = qEnvironmentVariable("QSG_RHI_BACKEND");
     environment.softwareOpenGl = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE");
+    environment.xcbGlIntegration = qEnvironmentVariable("QT_XCB_GL_INTEGRATION");
     const QStringList nodes =
         QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System);
     environment.gpuPresent = !nodes.isEmpty() || QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));

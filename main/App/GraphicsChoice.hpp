@@ -8,6 +8,9 @@
 
 struct GraphicsChoice {
     bool software = false;
+    // Qt Quick draws in software, so nothing needs OpenGL: not even the context the web engine has the
+    // application object make for it, which alone loads Mesa's llvmpipe and LLVM (see OpenGlWithheld).
+    bool withoutOpenGl = false;
     QString reason;  // logged at start-up
 };
 
@@ -15,6 +18,7 @@ struct GraphicsEnvironment {
     QString quickBackend;     // QT_QUICK_BACKEND
     QString rhiBackend;       // QSG_RHI_BACKEND
     QString softwareOpenGl;   // LIBGL_ALWAYS_SOFTWARE
+    QString xcbGlIntegration; // QT_XCB_GL_INTEGRATION
     bool gpuPresent = false;  // a GPU device node exists
 };
 

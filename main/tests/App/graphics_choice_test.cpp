@@ -8,6 +8,7 @@ struct GraphicsCase {
     const char* name;
     GraphicsEnvironment environment;
     bool software;
+    bool withoutOpenGl;
 };
 
 class GraphicsChoiceTest : public ::testing::TestWithParam<GraphicsCase> {};
@@ -16,20 +17,28 @@ TEST_P(GraphicsChoiceTest, SoftwareRendererOnlyWithoutAGpuAndWhenNobodyChoseABac
     const GraphicsCase& c = GetParam();
     const GraphicsChoice choice = chooseGraphics(c.environment);
     EXPECT_EQ(choice.software, c.software);
+    EXPECT_EQ(choice.withoutOpenGl, c.withoutOpenGl) << "OpenGL is withheld exactly when Qt Quick draws in software";
     EXPECT_FALSE(choice.reason.isEmpty());
 }
 
+const QString none = QStringLiteral("none");
+const QString glx = QStringLiteral("xcb_glx");
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraphicsChoiceTest,
-    ::testing::Values(GraphicsCase{"Gpu", {{}, {}, {}, true}, false},
-                      GraphicsCase{"NoGpu", {{}, {}, {}, false}, true},
-                      GraphicsCase{"MesaToldToRenderInSoftware", {{}, {}, QStringLiteral("1"), true}, true},
-                      GraphicsCase{"MesaSoftwareSwitchedOff", {{}, {}, QStringLiteral("0"), true}, false},
-                      GraphicsCase{"MesaSoftwareFalse", {{}, {}, QStringLiteral("false"), true}, false},
+    ::testing::Values(GraphicsCase{"Gpu", {{}, {}, {}, {}, true}, false, false},
+                      GraphicsCase{"NoGpu", {{}, {}, {}, {}, false}, true, true},
+                      GraphicsCase{"MesaToldToRenderInSoftware", {{}, {}, QStringLiteral("1"), {}, true}, true, true},
+                      GraphicsCase{"MesaSoftwareSwitchedOff", {{}, {}, QStringLiteral("0"), {}, true}, false, false},
+                      GraphicsCase{"MesaSoftwareFalse", {{}, {}, QStringLiteral("false"), {}, true}, false, false},
                       // A backend chosen from outside is Qt's to honour, with or without a GPU.
-                      GraphicsCase{"QuickBackendChosen", {QStringLiteral("rhi"), {}, {}, false}, false},
-                      GraphicsCase{"SoftwareChosen", {QStringLiteral("software"), {}, {}, true}, false},
-                      GraphicsCase{"RhiBackendChosen", {{}, QStringLiteral("opengl"), QStringLiteral("1"), false}, false}),
+                      GraphicsCase{"QuickBackendChosen", {QStringLiteral("rhi"), {}, {}, {}, false}, false, false},
+                      GraphicsCase{"SoftwareChosen", {QStringLiteral("software"), {}, {}, {}, true}, false, true},
+                      GraphicsCase{"RhiBackendChosen", {{}, QStringLiteral("opengl"), QStringLiteral("1"), {}, false}, false, false},
+                      // So is the X11 platform's OpenGL setting.
+                      GraphicsCase{"NoGpuXcbGlChosen", {{}, {}, {}, glx, false}, true, false},
+                      GraphicsCase{"NoGpuXcbGlNone", {{}, {}, {}, none, false}, true, false},
+                      GraphicsCase{"SoftwareChosenXcbGlChosen", {QStringLiteral("software"), {}, {}, glx, true}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -98,6 +98,26 @@ struct WebPagePanelTest : CanvasWindowTest {
     }
 };
 
+// Whether the web engine's QML module is loaded in this process (the web engine starts with it).
+bool webEngineQmlLoaded() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libqtwebenginequickplugin");
+}
+
+struct WebEngineLoadingTest : WebPagePanelTest {
+    bool loadedBefore = webEngineQmlLoaded();
+};
+
+// The web engine costs some 50 MiB and child processes: a ride without a web view never loads it. Only files
+// loaded on demand (an extra panel's own file) may import QtWebEngine.
+TEST_F(WebEngineLoadingTest, TheWebEngineIsLoadedWithTheFirstWebPagePanelNotWithTheCanvasOrOtherPanels) {
+    if (loadedBefore) GTEST_SKIP() << "an earlier test in this process loaded the web engine";
+    for (ExtraPanelID id : {ExtraPanelID::whiteboard, ExtraPanelID::countdown, ExtraPanelID::stopwatch}) showPanel(id);
+    EXPECT_FALSE(webEngineQmlLoaded());
+    showPanel(ExtraPanelID::webPage);
+    EXPECT_TRUE(webEngineQmlLoaded());
+}
+
 TEST_F(WebPagePanelTest, LoadsTypedAddressesFollowsLinksAndGoesBackAndForward) {
     showPanel(ExtraPanelID::webPage);
     EXPECT_EQ(title(), QStringLiteral("Web Page"));

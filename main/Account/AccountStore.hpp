@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Account/AccountConfig.hpp"
+#include "Account/AccountEndpoints.hpp"
 #include "Account/AccountError.hpp"
 #include "Account/Pkce.hpp"
 #include "Account/RefreshTokenStore.hpp"
@@ -27,8 +28,9 @@ class Settings;
 // operation reported. It holds the access token in memory and the refresh token in the keychain, refreshes
 // the access token when a request needs it (one refresh at a time, shared by every caller that waits), and
 // reloads the user at start and every hour while signed in. `statusChanged` (of AccountStatus) tells of a new
-// state or e-mail; `statusTextChanged` of a new status line. Main thread only.
-class AccountStore : public AccountStatus {
+// state or e-mail; `statusTextChanged` of a new status line. Other features reach the server through its
+// `AccountEndpoints`. Main thread only.
+class AccountStore : public AccountStatus, public AccountEndpoints {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the main window")
@@ -110,6 +112,13 @@ public:
 
     // Deletes the account at the server, then revokes and forgets the sign-in. Reports through `status`.
     Q_INVOKABLE void deleteAccount();
+
+    void loadTerritory(Done<std::optional<QByteArray>> done) override;
+    void saveTerritory(const QByteArray& board, Done<Unit> done) override;
+    void sendUsage(const QByteArray& body, Done<Unit> done) override;
+    void sendEquipmentReport(const QString& json) override;
+    void equipmentReports(Done<std::vector<account::EquipmentReportSummary>> done) override;
+    void sendCrashReport(const QByteArray& body, Done<Unit> done) override;
 
     // The answer of a request to the account server: its body on success.
     using Reply = std::function<void(AccountResult<QByteArray>)>;

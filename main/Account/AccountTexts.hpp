@@ -18,6 +18,11 @@ inline const QString noSecureRandom = QStringLiteral("Secure random numbers are 
 inline const QString badSignInAddress = QStringLiteral("The sign-in address could not be built from the configuration");
 inline const QString deleting = QStringLiteral("Deleting account…");
 inline const QString deleted = QStringLiteral("Account deleted. Signing in again starts a new, empty one");
+inline const QString boardUnreadable = QStringLiteral("The saved board is unreadable");
+inline const QString equipmentReportSent = QStringLiteral("Sent the equipment report");
+inline QString equipmentReportNotSent(const QString& reason) {
+    return QStringLiteral("Couldn't send the equipment report: ") + reason;
+}
 
 // "PedalWick answered 500": an error answer without a readable "message".
 inline QString serverAnswered(int status) { return QStringLiteral("PedalWick answered %1").arg(status); }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QWindow>
@@ -38,6 +39,7 @@
 #include "Window/ContentView.hpp"
 #include "Window/HelpMenu.hpp"
 #include "Usage/Usage.hpp"
+#include "Usage/UsageUploader.hpp"
 #include "Window/QmlModule.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowServices.hpp"
@@ -107,6 +109,9 @@ int runApplication(int argc, char* argv[]) {
                          {Settings::standard(), secrets, mainScheduler(), systemClock(), HttpClient(),
                           [](const QUrl& url) { return QDesktopServices::openUrl(url); }},
                          {});
+    // Usage batches go through the account store, as long as it is there.
+    usage.setUploader(usageUploader(account));
+    const auto accountGone = qScopeGuard([&usage] { usage.setUploader(nullptr); });
 
     // Every quit goes through the coordinator: the window's close button and Ctrl+Q ask first when a workout
     // would be lost; SIGTERM, SIGINT, SIGHUP (the session manager's hang-up) and the session manager's request

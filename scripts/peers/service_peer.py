@@ -40,6 +40,9 @@ Default answers (when no script entry matches):
   POST /oauth2/revoke     form token, client_id; 200; the token stops working.
   GET  /api/me            200 {"user": ...} with a valid bearer access token, else 401 {"message": ...}.
   DELETE /api/me          200 {} with a valid bearer token (the account is marked deleted), else 401.
+  POST /api/usage         200 {} without a bearer token (the usage batch needs no sign-in).
+  POST /api/crash-reports 200 {} without a bearer token, or with a valid one; 401 with any other.
+  PUT  /api/territory     {"board": ...} is kept; GET /api/territory answers {"board": the kept text or null}.
   other /api/...          200 {} with a valid bearer token, else 401.
   POST /hook              200 {} (the webhook).
   anything else           404 {"message": "Not found"}.
@@ -84,6 +87,7 @@ class PeerState:
         self.access_tokens = set()
         self.revoked = []
         self.deleted = False
+        self.board = None
 
     def new_token(self, kind: str) -> str:
         token = f"{kind}-{secrets.token_urlsafe(24)}"
@@ -243,7 +247,7 @@ class Handler(BaseHTTPRequestHandler):
                 STATE.revoked.append(token)
             self.answer(200, {})
         elif path.startswith("/api/"):
-            self.api(method, path)
+            self.api(method, path, body)
         elif path == "/hook" and method == "POST":
             self.answer(200, {})
         else:
@@ -287,17 +291,27 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 self.answer(400, {"error": "unsupported_grant_type"})
 
-    def api(self, method: str, path: str):
+    def api(self, method: str, path: str, body: bytes):
         authorization = self.headers.get("Authorization", "")
         with STATE.lock:
             token = authorization[len("Bearer "):] if authorization.startswith("Bearer ") else None
-            if token is None or token not in STATE.access_tokens:
+            if (path, method) in (("/api/usage", "POST"), ("/api/crash-reports", "POST")) and not authorization:
+                self.answer(200, {})
+            elif token is None or token not in STATE.access_tokens:
                 self.answer(401, {"message": "Unauthorized"})
             elif path == "/api/me" and method == "GET":
                 self.answer(200, {"user": STATE.config["user"]})
             elif path == "/api/me" and method == "DELETE":
                 STATE.deleted = True
                 self.answer(200, {})
+            elif path == "/api/territory" and method == "PUT":
+                try:
+                    STATE.board = json.loads(body).get("board")
+                    self.answer(200, {})
+                except (ValueError, AttributeError):
+                    self.answer(400, {"message": "Not a board"})
+            elif path == "/api/territory" and method == "GET":
+                self.answer(200, {"board": STATE.board})
             else:
                 self.answer(200, {})
 

@@ -93,6 +93,19 @@ class ServicePeerTest(unittest.TestCase):
         recorded = json.loads(self.call("GET", "/_peer/requests")[1])
         self.assertEqual([r["path"] for r in recorded], ["/api/me"] * 3)
 
+    def test_usage_and_crash_reports_need_no_token_and_the_board_is_kept(self):
+        self.assertEqual(self.call("POST", "/api/usage", body={"launches": 1})[0], 200)
+        self.assertEqual(self.call("POST", "/api/crash-reports", body={})[0], 200)
+        self.assertEqual(self.call("POST", "/api/crash-reports", body={}, headers={"Authorization": "Bearer x"})[0], 401)
+        self.assertEqual(self.call("PUT", "/api/territory", body={"board": "AA=="})[0], 401)
+        refresh = json.loads(self.call("POST", "/_peer/grant", body={})[1])["refresh_token"]
+        status, body, _ = self.call("POST", "/oauth2/token", form={"grant_type": "refresh_token", "refresh_token": refresh,
+                                                                 "client_id": "pedalwick-test-client"})
+        bearer = {"Authorization": "Bearer " + json.loads(body)["access_token"]}
+        self.assertEqual(json.loads(self.call("GET", "/api/territory", headers=bearer)[1]), {"board": None})
+        self.assertEqual(self.call("PUT", "/api/territory", body={"board": "AA=="}, headers=bearer)[0], 200)
+        self.assertEqual(json.loads(self.call("GET", "/api/territory", headers=bearer)[1]), {"board": "AA=="})
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,13 +4,12 @@
 
 #include "Account/AccountStore.hpp"
 #include "Account/AccountTexts.hpp"
+#include "Account/AnswerReading.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 #include "account/territory_board.hpp"
 
 namespace {
-
-std::string_view bytesOf(const QByteArray& data) { return {data.constData(), static_cast<size_t>(data.size())}; }
 
 // A request whose answer is not read: success or its failure.
 AccountStore::Reply unitReply(AccountEndpoints::Done<Unit> done) {
@@ -20,21 +19,17 @@ AccountStore::Reply unitReply(AccountEndpoints::Done<Unit> done) {
     };
 }
 
-AccountError unreadable(const std::string& fault) {
-    return AccountError::message(AccountTexts::unreadableAnswer(QString::fromStdString(fault)));
-}
-
 }  // namespace
 
 void AccountStore::loadTerritory(Done<std::optional<QByteArray>> done) {
     send("GET", QStringLiteral("api/territory"), std::nullopt, true, [done](AccountResult<QByteArray> answer) {
         if (!answer) return done(Err{answer.error()});
-        auto board = account::read_territory_board(bytesOf(*answer));
+        auto board = account::read_territory_board(answerBytes(*answer));
         if (!board) {
             if (board.error().kind == account::TerritoryBoardError::Kind::Board) {
                 return done(Err{AccountError::message(AccountTexts::boardUnreadable)});
             }
-            return done(Err{unreadable(board.error().description)});
+            return done(Err{unreadableAnswer(board.error().description)});
         }
         if (!*board) return done(std::optional<QByteArray>{});
         done(std::optional<QByteArray>{QByteArray::fromStdString(**board)});
@@ -42,7 +37,7 @@ void AccountStore::loadTerritory(Done<std::optional<QByteArray>> done) {
 }
 
 void AccountStore::saveTerritory(const QByteArray& board, Done<Unit> done) {
-    send("PUT", QStringLiteral("api/territory"), QByteArray::fromStdString(account::territory_board_body(bytesOf(board))),
+    send("PUT", QStringLiteral("api/territory"), QByteArray::fromStdString(account::territory_board_body(answerBytes(board))),
          true, unitReply(std::move(done)));
 }
 
@@ -60,8 +55,8 @@ void AccountStore::sendEquipmentReport(const QString& json) {
 void AccountStore::equipmentReports(Done<std::vector<account::EquipmentReportSummary>> done) {
     send("GET", QStringLiteral("api/device-reports"), std::nullopt, true, [done](AccountResult<QByteArray> answer) {
         if (!answer) return done(Err{answer.error()});
-        auto reports = account::read_equipment_reports_envelope(bytesOf(*answer));
-        if (!reports) return done(Err{unreadable(reports.error().description)});
+        auto reports = account::read_equipment_reports_envelope(answerBytes(*answer));
+        if (!reports) return done(Err{unreadableAnswer(reports.error().description)});
         done(std::move(reports).value());
     });
 }

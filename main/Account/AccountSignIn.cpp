@@ -4,16 +4,7 @@
 
 #include "Account/AccountStore.hpp"
 #include "Account/AccountTexts.hpp"
-
-namespace {
-// The value of the first item named `name`, if it is there and carries one.
-std::optional<QString> firstValue(const QList<std::pair<QString, QString>>& items, const QString& name) {
-    for (const auto& [key, value] : items) {
-        if (key == name) return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
-    }
-    return std::nullopt;
-}
-}  // namespace
+#include "Account/CallbackQuery.hpp"
 
 bool AccountStore::isCallback(const QUrl& url) {
     return url.isValid() && url.scheme() == QLatin1String(AccountConfig::redirectScheme);
@@ -67,7 +58,11 @@ void AccountStore::endPendingSignIn(AccountResult<QString> outcome) {
 }
 
 bool AccountStore::receiveCallback(const QUrl& url) {
-    if (!isCallback(url) || url.host() != QLatin1String(AccountConfig::redirectHost)) return false;
+    if (!isCallback(url)) return false;
+    if (url.host() != QLatin1String(AccountConfig::redirectHost)) {
+        completeConnect(url);
+        return true;
+    }
     if (!pendingSignIn_) return true;  // an answer nobody waits for (a sign-in that was cancelled): dropped
     const Pkce values = pendingSignIn_->values;
     Finish finish = std::move(pendingSignIn_->finish);
@@ -77,14 +72,13 @@ bool AccountStore::receiveCallback(const QUrl& url) {
 }
 
 void AccountStore::completeSignIn(const Pkce& values, const QUrl& callback, Finish finish) {
-    const auto items = QUrlQuery(callback).queryItems(QUrl::FullyDecoded);
-    if (firstValue(items, QStringLiteral("state")) != values.state) {
+    if (firstQueryValue(callback, QStringLiteral("state")) != values.state) {
         return finish(Err{AccountError::message(AccountTexts::signInMismatch)});
     }
-    const auto code = firstValue(items, QStringLiteral("code"));
+    const auto code = firstQueryValue(callback, QStringLiteral("code"));
     if (!code) {
         return finish(Err{AccountError::message(
-            firstValue(items, QStringLiteral("error_description")).value_or(AccountTexts::signInNotCompleted))});
+            firstQueryValue(callback, QStringLiteral("error_description")).value_or(AccountTexts::signInNotCompleted))});
     }
     tokenRequest({{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
                   {QStringLiteral("code"), *code},
@@ -103,6 +97,7 @@ void AccountStore::completeSignIn(const Pkce& values, const QUrl& callback, Fini
 
 void AccountStore::signOut() {
     endPendingSignIn(Err{AccountError::cancelled()});
+    endPendingConnect(Err{AccountError::cancelled()});
     revokeRefreshToken();
     clearSession();
     setStatus(AccountTexts::signedOut);

@@ -1,6 +1,7 @@
 #include "Account/AccountStore.hpp"
 
 #include "Account/AccountTexts.hpp"
+#include "Account/AnswerReading.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 #include "Support/Settings.hpp"
@@ -72,10 +73,8 @@ void AccountStore::loadUser(std::function<void(AccountResult<Unit>)> done) {
     send("GET", QStringLiteral("api/me"), std::nullopt, true, [this, session, done](AccountResult<QByteArray> answer) {
         if (!answer) return done(Err{answer.error()});
         const QByteArray& body = *answer;
-        auto user = account::read_user_envelope(std::string_view(body.constData(), static_cast<size_t>(body.size())));
-        if (!user) {
-            return done(Err{AccountError::message(AccountTexts::unreadableAnswer(QString::fromStdString(user.error().description)))});
-        }
+        auto user = account::read_user_envelope(answerBytes(body));
+        if (!user) return done(Err{unreadableAnswer(user.error().description)});
         // A user loaded for a sign-in that has since ended is not shown.
         if (session == session_) setUser(std::move(user).value());
         done(Unit{});

@@ -18,6 +18,7 @@
 #include "Support/Scheduler.hpp"
 #include "Window/AccountStatus.hpp"
 #include "account/api_records.hpp"
+#include "recording/ftp_estimate.hpp"
 
 class Clock;
 class Secrets;
@@ -56,7 +57,7 @@ public:
         double userReloadSeconds = 3600.0;  // the hourly reload of the user
         int requestTimeoutMs = 60'000;      // each request to the account server and the identity provider
         double expiryMarginSeconds = 60.0;  // an access token is dropped this long before the provider's expiry
-        double signInWaitSeconds = 600.0;   // a sign-in whose browser never calls back ends as a cancel
+        double signInWaitSeconds = 600.0;   // a sign-in or Strava page whose browser never calls back: cancelled
     };
 
     // Asks the desktop to open an address in the default browser; false when it could not.
@@ -94,6 +95,8 @@ public:
     bool stravaWaitlisted() const { return user_ && user_->strava.waitlisted.value_or(false); }
 
     bool signingIn() const { return pendingSignIn_.has_value(); }
+    // A Strava connection waits for the browser's answer.
+    bool connectingStrava() const { return pendingConnect_.has_value(); }
 
     // Starts the sign-in in the browser (authorization code with PKCE) and returns at once; the browser's
     // answer comes back through `receiveCallback`. Pressed again while a sign-in waits, it ends that sign-in as
@@ -104,14 +107,25 @@ public:
     Q_INVOKABLE void signOut();
     // Opens the identity provider's settings page in the browser; nothing without a configuration.
     Q_INVOKABLE void openLoginSettings();
-    // A "pedalwick://oauth-callback" address the browser sent (through a later launch): it ends the sign-in
-    // that waits. True when it was such an address; it is then never logged (it carries the sign-in code).
+    // An address of the application's scheme the browser sent (through a later launch): "pedalwick://oauth-
+    // callback" ends the sign-in that waits, any other the Strava connection that waits. True when it was of
+    // the scheme; it is then never logged (a sign-in's carries its code).
     bool receiveCallback(const QUrl& url);
     // Whether `url` is an address of the application's own scheme.
     static bool isCallback(const QUrl& url);
 
     // Deletes the account at the server, then revokes and forgets the sign-in. Reports through `status`.
     Q_INVOKABLE void deleteAccount();
+
+    // Keeps a finished test's FTP at the account; the status keeps its text until the answer.
+    void saveFtp(const recording::FtpEstimate& estimate);
+    // Puts the user on the Strava waitlist.
+    Q_INVOKABLE void joinStravaWaitlist();
+    // Opens the server's Strava connect page in the browser; the outcome comes back through
+    // `receiveCallback` and shows after the user is reloaded. Pressed again while a connection waits, it ends
+    // that one as cancelled and starts anew; the wait running out ends it as cancelled too.
+    Q_INVOKABLE void connectStrava();
+    Q_INVOKABLE void disconnectStrava();
 
     void loadTerritory(Done<std::optional<QByteArray>> done) override;
     void saveTerritory(const QByteArray& board, Done<Unit> done) override;
@@ -175,6 +189,10 @@ private:
     QUrl authorizeUrl(const Pkce& values) const;
     void completeSignIn(const Pkce& values, const QUrl& callback, Finish finish);
     void endPendingSignIn(AccountResult<QString> outcome);
+    // Sends a request whose answer is the user record: `user` follows it and `result` finishes the operation.
+    void sendForUser(const QByteArray& method, const QString& path, QByteArray body, const QString& result, Finish finish);
+    void completeConnect(const QUrl& callback);
+    void endPendingConnect(AccountResult<QString> outcome);
 
     // The sign-in waiting for the browser's answer.
     struct PendingSignIn {
@@ -208,4 +226,10 @@ private:
     quint64 session_ = 0;
     ScheduledTask hourlyReload_;
     std::optional<PendingSignIn> pendingSignIn_;
+    // The Strava connection waiting for the browser's answer.
+    struct PendingConnect {
+        Finish finish;
+        ScheduledTask timeout;
+    };
+    std::optional<PendingConnect> pendingConnect_;
 };

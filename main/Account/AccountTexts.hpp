@@ -18,6 +18,24 @@ inline const QString noSecureRandom = QStringLiteral("Secure random numbers are 
 inline const QString badSignInAddress = QStringLiteral("The sign-in address could not be built from the configuration");
 inline const QString deleting = QStringLiteral("Deleting account…");
 inline const QString deleted = QStringLiteral("Account deleted. Signing in again starts a new, empty one");
+inline const QString joiningWaitlist = QStringLiteral("Joining the waitlist…");
+inline const QString waitlistJoined = QStringLiteral("You're on the Strava waitlist; we'll email you when a spot opens");
+inline const QString openingStrava = QStringLiteral("Opening Strava…");
+inline const QString badConnectUrl = QStringLiteral("Bad connect URL");
+inline const QString disconnectingStrava = QStringLiteral("Disconnecting Strava…");
+inline const QString stravaDisconnected = QStringLiteral("Strava disconnected");
+// "FTP 247 W saved to your account"
+inline QString ftpSaved(int watts) { return QStringLiteral("FTP %1 W saved to your account").arg(watts); }
+// What the Strava connect page's status word means; any word but these (exactly) reads as a failure.
+inline QString stravaOutcome(const QString& word) {
+    if (word == u"connected") return QStringLiteral("Strava connected");
+    if (word == u"denied") return QStringLiteral("Strava access was declined");
+    if (word == u"missing_scope") return QStringLiteral("Allow \"upload activities\" on Strava's page to connect");
+    if (word == u"athlete_in_use") return QStringLiteral("That Strava account is linked to another PedalWick account");
+    if (word == u"expired") return QStringLiteral("The Strava page timed out; try again");
+    return QStringLiteral("Strava could not be connected");
+}
+
 inline const QString boardUnreadable = QStringLiteral("The saved board is unreadable");
 inline const QString equipmentReportSent = QStringLiteral("Sent the equipment report");
 inline QString equipmentReportNotSent(const QString& reason) {

@@ -28,11 +28,14 @@ QString AccountPopover::ftpRow() const {
     return QString::number(user->ftp->watts) + QStringLiteral(" W · ") + test;
 }
 
+bool AccountPopover::stravaConnected() const { return account_.stravaConnected(); }
+
 QString AccountPopover::statusLine() const { return account_.status().toUpper(); }
 
 void AccountPopover::signIn() { account_.signIn(); }
 void AccountPopover::signOut() { account_.signOut(); }
 void AccountPopover::openLoginSettings() { account_.openLoginSettings(); }
+void AccountPopover::disconnectStrava() { account_.disconnectStrava(); }
 
 void AccountPopover::askDelete() {
     if (askingDelete_) return;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-class AccountStore;
+#include "Account/AccountStore.hpp"
 
 // The account popover of the toolbar's Account key: which body shows (no configuration, signed out, signed
 // in), the rows of the signed-in box, the status line in capitals, and the question before the account is
@@ -17,6 +17,9 @@ class AccountPopover : public QObject {
     Q_PROPERTY(QString signedInRow READ signedInRow NOTIFY changed)
     Q_PROPERTY(QString stravaRow READ stravaRow NOTIFY changed)
     Q_PROPERTY(QString ftpRow READ ftpRow NOTIFY changed)
+    Q_PROPERTY(bool stravaConnected READ stravaConnected NOTIFY changed)
+    // For the Strava key, which calls the store itself.
+    Q_PROPERTY(AccountStore* account READ account CONSTANT)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
     Q_PROPERTY(bool askingDelete READ askingDelete NOTIFY askingDeleteChanged)
 public:
@@ -30,6 +33,8 @@ public:
     QString stravaRow() const;
     // "FTP": "250 W · ramp test", "250 W · 20-min test" for any other test, or "no test yet".
     QString ftpRow() const;
+    bool stravaConnected() const;
+    AccountStore* account() const { return &account_; }
     // The store's status in capitals; empty shows no line.
     QString statusLine() const;
     bool askingDelete() const { return askingDelete_; }
@@ -37,6 +42,7 @@ public:
     Q_INVOKABLE void signIn();
     Q_INVOKABLE void signOut();
     Q_INVOKABLE void openLoginSettings();
+    Q_INVOKABLE void disconnectStrava();
     // "Delete account" asks first; only the answer "Delete Account" deletes.
     Q_INVOKABLE void askDelete();
     Q_INVOKABLE void answerDelete(bool confirmed);

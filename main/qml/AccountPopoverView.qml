@@ -86,6 +86,23 @@ Column {
         }
     }
     Row {
+        objectName: "stravaKeys"
+        visible: root.model?.signedIn ?? false
+        spacing: 8
+        ChromeButton {
+            objectName: "disconnectStravaKey"
+            visible: root.model?.stravaConnected ?? false
+            title: "Disconnect Strava"
+            glyph: "✕"
+            onActivated: root.model.disconnectStrava()
+        }
+        StravaConnectKey {
+            objectName: "stravaConnectKey"
+            visible: !(root.model?.stravaConnected ?? false)
+            account: root.model?.account ?? null
+        }
+    }
+    Row {
         objectName: "accountKeys"
         visible: root.model?.signedIn ?? false
         spacing: 8

@@ -43,6 +43,12 @@ Default answers (when no script entry matches):
   POST /api/usage         200 {} without a bearer token (the usage batch needs no sign-in).
   POST /api/crash-reports 200 {} without a bearer token, or with a valid one; 401 with any other.
   PUT  /api/territory     {"board": ...} is kept; GET /api/territory answers {"board": the kept text or null}.
+  PUT  /api/me/ftp        {"watts", "test"} becomes the user's "ftp"; 200 {"user": ...}.
+  POST /api/strava/waitlist  the user's strava.waitlisted becomes true; 200 {"user": ...}.
+  POST /api/strava/connect   200 {"url": this peer's /strava/authorize}.
+  DELETE /api/strava      the user's strava becomes {"connected": false}; 200 {}.
+  GET  /strava/authorize  Strava's page, passed at once: 302 to "pedalwick://strava?status=" + the configured
+                          "strava_status" ("connected", which also connects the user as "strava_athlete").
   other /api/...          200 {} with a valid bearer token, else 401.
   POST /hook              200 {} (the webhook).
   anything else           404 {"message": "Not found"}.
@@ -63,6 +69,8 @@ DEFAULT_CONFIG = {
     "client_id": "pedalwick-test-client",
     "expires_in": 3600,
     "rotate_refresh": True,
+    "strava_status": "connected",
+    "strava_athlete": "Ada Rider",
     "email": "rider@example.com",
     "user": {"id": "user-1", "strava": {"connected": False}, "webhook": {"configured": False}},
 }
@@ -250,6 +258,12 @@ class Handler(BaseHTTPRequestHandler):
             self.api(method, path, body)
         elif path == "/hook" and method == "POST":
             self.answer(200, {})
+        elif path == "/strava/authorize" and method == "GET":
+            with STATE.lock:
+                status = STATE.config["strava_status"]
+                if status == "connected":
+                    STATE.config["user"]["strava"] = {"connected": True, "athleteName": STATE.config["strava_athlete"]}
+            self.answer(302, {}, headers={"Location": "pedalwick://strava?" + urllib.parse.urlencode({"status": status})})
         else:
             self.answer(404, {"message": "Not found"})
 
@@ -312,6 +326,21 @@ class Handler(BaseHTTPRequestHandler):
                     self.answer(400, {"message": "Not a board"})
             elif path == "/api/territory" and method == "GET":
                 self.answer(200, {"board": STATE.board})
+            elif path == "/api/me/ftp" and method == "PUT":
+                try:
+                    sent = json.loads(body)
+                    STATE.config["user"]["ftp"] = {"watts": sent["watts"], "test": sent["test"]}
+                    self.answer(200, {"user": STATE.config["user"]})
+                except (ValueError, KeyError, TypeError):
+                    self.answer(400, {"message": "Not an FTP"})
+            elif path == "/api/strava/waitlist" and method == "POST":
+                STATE.config["user"].setdefault("strava", {})["waitlisted"] = True
+                self.answer(200, {"user": STATE.config["user"]})
+            elif path == "/api/strava/connect" and method == "POST":
+                self.answer(200, {"url": "http://127.0.0.1:%d/strava/authorize" % self.server.server_address[1]})
+            elif path == "/api/strava" and method == "DELETE":
+                STATE.config["user"]["strava"] = {"connected": False}
+                self.answer(200, {})
             else:
                 self.answer(200, {})
 

@@ -39,6 +39,7 @@ TEST_F(AccountFixture, PopoverRowsFollowTheUserRecord) {
         EXPECT_EQ(popover.signedInRow(), "rider@example.com");
         EXPECT_EQ(popover.stravaRow(), c.strava);
         EXPECT_EQ(popover.ftpRow(), c.ftp);
+        EXPECT_EQ(popover.stravaConnected(), c.strava != "not connected");
     }
 }
 

@@ -82,6 +82,8 @@ TEST_F(AccountPopoverViewTest, SignedInShowsTheBoxWithStravaAndFtp) {
     showPopover(popover);
     EXPECT_TRUE(shown("accountBox"));
     EXPECT_TRUE(shown("accountKeys"));
+    EXPECT_TRUE(shown("disconnectStravaKey"));
+    EXPECT_FALSE(shown("stravaConnectKey"));
     EXPECT_FALSE(shown("signInKey"));
     shoot("account-popover-signed-in");
 
@@ -90,6 +92,59 @@ TEST_F(AccountPopoverViewTest, SignedInShowsTheBoxWithStravaAndFtp) {
     EXPECT_TRUE(shown("signInKey"));
     EXPECT_TRUE(shown("statusLine"));
     shoot("account-popover-signed-out-status");
+}
+
+TEST_F(AccountPopoverViewTest, TheStravaKeyShowsTheWaitlistLineTheWaitlistKeyOrTheConnectButton) {
+    const struct {
+        const char* name;
+        QJsonObject strava;
+        const char* shownItem;
+    } cases[] = {
+        {"waitlisted and full", {{"connected", false}, {"waitlisted", true}, {"full", true}}, "stravaWaitlistedLine"},
+        {"full", {{"connected", false}, {"full", true}}, "joinStravaWaitlistKey"},
+        {"neither", {{"connected", false}, {"full", false}, {"waitlisted", false}}, "connectStravaKey"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.configure({{"user", QJsonObject{{"id", "u"}, {"strava", c.strava}}}});
+        secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+        auto store = makeStore(peerConfig());
+        scheduler.runDue();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store->hasUser(); }, 20'000));
+        AccountPopover popover(*store);
+        showPopover(popover);
+        EXPECT_TRUE(shown("stravaConnectKey"));
+        EXPECT_FALSE(shown("disconnectStravaKey"));
+        for (const char* face : {"stravaWaitlistedLine", "joinStravaWaitlistKey", "connectStravaKey"}) {
+            EXPECT_EQ(shown(face), std::string(face) == c.shownItem) << face;
+        }
+        shoot(QStringLiteral("account-popover-strava-") + QString::fromLatin1(c.shownItem));
+    }
+}
+
+TEST_F(AccountPopoverViewTest, TheStravaKeysStartTheirOperationsAndTheKeyRedrawsWithTheUser) {
+    peer.configure({{"user", QJsonObject{{"id", "u"}, {"strava", QJsonObject{{"connected", false}, {"full", true}}}}}});
+    secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+    auto store = makeStore(peerConfig());
+    AccountPopover popover(*store);
+    showPopover(popover);
+    EXPECT_TRUE(shown("connectStravaKey"));  // before the user record arrives
+    scheduler.runDue();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("joinStravaWaitlistKey"); }, 20'000));
+
+    click(item("joinStravaWaitlistKey"));
+    EXPECT_EQ(store->status(), "Joining the waitlist…");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("stravaWaitlistedLine"); }, 20'000));
+    EXPECT_FALSE(store->busy());
+
+    peer.configure({{"user", QJsonObject{{"id", "u"}, {"strava", QJsonObject{{"connected", false}}}}}});
+    store->loadUser([](AccountResult<Unit>) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("connectStravaKey"); }, 20'000));
+    click(item("connectStravaKey"));
+    EXPECT_EQ(store->status(), "Opening Strava…");
+    // This window has no browser to open the page in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->busy(); }, 20'000));
+    EXPECT_EQ(store->status(), "Could not open the sign-in window");
 }
 
 TEST_F(AccountPopoverViewTest, WithoutConfigurationOnlyTheLineNamingTheFile) {

@@ -1,7 +1,8 @@
-// A sign-in end to end through the desktop's path: the store asks the desktop to open the authorize address;
-// a stand-in `xdg-open` on PATH plays the browser (it follows the provider's redirect) and launches the real
-// executable with the "pedalwick://oauth-callback" address, as the desktop does for the scheme's handler; that
-// launch finds this process's instance running, hands the address over and exits; the address ends the sign-in.
+// A sign-in and a Strava connection end to end through the desktop's path: the store asks the desktop to open
+// the authorize address (or Strava's connect page); a stand-in `xdg-open` on PATH plays the browser (it follows
+// the page's redirect) and launches the real executable with the "pedalwick://" address, as the desktop does
+// for the scheme's handler; that launch finds this process's instance running, hands the address over and
+// exits; the address ends the sign-in or the connection.
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,11 @@
 namespace {
 
 // The stand-in browser: records the address it was asked to open, asks the provider for it without following
-// the redirect, optionally forges the answer's state, then launches the scheme's handler with the answer.
+// the redirect, optionally forges the answer's state, then launches the scheme's handler with the answer. With
+// PEDALWICK_BROWSER_CLOSED set, the user closes the page: nothing comes back.
 constexpr auto standInBrowser = R"(#!/bin/sh
 printf '%s\n' "$1" >> "$PEDALWICK_OPENED_LOG"
+if [ -n "$PEDALWICK_BROWSER_CLOSED" ]; then exit 0; fi
 answer=$(python3 -c 'import sys, http.client, urllib.parse as u
 p = u.urlsplit(sys.argv[1]); c = http.client.HTTPConnection(p.hostname, p.port)
 c.request("GET", p.path + "?" + p.query); print(c.getresponse().getheader("Location"))' "$1")
@@ -54,6 +57,7 @@ protected:
         qputenv("PATH", savedPath_);
         qputenv("XDG_RUNTIME_DIR", savedRuntime_);
         qunsetenv("PEDALWICK_FORGE_STATE");
+        qunsetenv("PEDALWICK_BROWSER_CLOSED");
     }
 
     // The running instance, as the application sets it up, ending sign-ins of `store`.
@@ -109,6 +113,32 @@ TEST_F(SignInHandOverTest, AForgedStateThroughTheHandOverSendsNoTokenRequest) {
     EXPECT_EQ(store->status(), AccountTexts::signInMismatch);
     EXPECT_EQ(requestLines(), QStringList{"GET /oauth2/authorize"});
     EXPECT_EQ(store->state(), AccountStore::State::signedOut);
+}
+
+TEST_F(SignInHandOverTest, ClosingTheBrowsersPageAndPressingAgainCancelsQuietly) {
+    qputenv("PEDALWICK_BROWSER_CLOSED", "1");
+    auto store = makeStore(peerConfig());
+    const auto instance = runningInstance(*store);
+    store->signIn();
+    ASSERT_TRUE(spinUntil([&] { return !opened().isEmpty(); }, 30'000)) << "the browser was never asked";
+    EXPECT_TRUE(store->signingIn());
+    store->signIn();  // the page was closed: the key pressed again ends the sign-in
+    EXPECT_FALSE(store->busy());
+    EXPECT_EQ(store->status(), QString());
+    EXPECT_EQ(store->state(), AccountStore::State::signedOut);
+    EXPECT_TRUE(requestLines().isEmpty());
+}
+
+TEST_F(SignInHandOverTest, StravasAnswerReachesTheRunningInstanceAndConnects) {
+    auto store = signedInStore();
+    const auto instance = runningInstance(*store);
+    const qsizetype start = requestLines().size();
+    store->connectStrava();
+    ASSERT_TRUE(spinUntil([&] { return !store->busy(); }, 30'000)) << "the handed-over answer never arrived";
+    EXPECT_EQ(store->status(), "Strava connected");
+    EXPECT_TRUE(store->stravaConnected());
+    EXPECT_EQ(QUrl(opened()).path(), "/strava/authorize");
+    EXPECT_EQ(requestLines().mid(start), (QStringList{"POST /api/strava/connect", "GET /strava/authorize", "GET /api/me"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "json/strict_reader.hpp"
+#include "text/base64.hpp"
 
 namespace account {
 namespace {
@@ -21,14 +22,6 @@ bool optional_text(const Value& object, std::string_view key, std::optional<std:
     return true;
 }
 
-int sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+' || c == '-') return 62;
-    if (c == '/' || c == '_') return 63;
-    return -1;
-}
 
 }  // namespace
 
@@ -70,21 +63,14 @@ std::optional<std::string> token_claim(std::string_view name, std::string_view t
 std::optional<std::string> decode_base64(std::string_view text) {
     while (!text.empty() && text.back() == '=') text.remove_suffix(1);
     if (text.size() % 4 == 1) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() * 3 / 4);
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        const int value = sextet(c);
-        if (value < 0) return std::nullopt;
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>((bits >> count) & 0xFF));
-        }
+    // The URL-safe alphabet's two digits as the standard ones, and the padding put back.
+    std::string standard(text);
+    for (char& c : standard) {
+        if (c == '-') c = '+';
+        else if (c == '_') c = '/';
     }
-    return out;
+    standard.append((4 - standard.size() % 4) % 4, '=');
+    return text::decode_base64_padded(standard);
 }
 
 }  // namespace account

@@ -48,6 +48,15 @@ protected:
         )", 480, 400, {{"model", QVariant::fromValue(&popover)}});
     }
     bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
+    // A store signed in as the peer's `user`, that user loaded.
+    std::unique_ptr<AccountStore> signedInAs(const QJsonObject& user) {
+        peer.configure({{"user", user}});
+        secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+        auto store = makeStore(peerConfig());
+        scheduler.runDue();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store->hasUser(); }, 20'000));  // only the checks after it count
+        return store;
+    }
 
     ServicePeer peer;
     QTemporaryDir folder;
@@ -71,13 +80,9 @@ TEST_F(AccountPopoverViewTest, SignedOutOffersTheSignInKey) {
 }
 
 TEST_F(AccountPopoverViewTest, SignedInShowsTheBoxWithStravaAndFtp) {
-    peer.configure({{"user", QJsonObject{{"id", "u"},
-                                         {"strava", QJsonObject{{"connected", true}, {"athleteName", "Ada <b>Rider</b>"}}},
-                                         {"ftp", QJsonObject{{"watts", 250}, {"test", "ramp"}}}}}});
-    secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
-    auto store = makeStore(peerConfig());
-    scheduler.runDue();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->hasUser(); }, 20'000));
+    auto store = signedInAs({{"id", "u"},
+                             {"strava", QJsonObject{{"connected", true}, {"athleteName", "Ada <b>Rider</b>"}}},
+                             {"ftp", QJsonObject{{"watts", 250}, {"test", "ramp"}}}});
     AccountPopover popover(*store);
     showPopover(popover);
     EXPECT_TRUE(shown("accountBox"));
@@ -106,11 +111,7 @@ TEST_F(AccountPopoverViewTest, TheStravaKeyShowsTheWaitlistLineTheWaitlistKeyOrT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        peer.configure({{"user", QJsonObject{{"id", "u"}, {"strava", c.strava}}}});
-        secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
-        auto store = makeStore(peerConfig());
-        scheduler.runDue();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store->hasUser(); }, 20'000));
+        auto store = signedInAs({{"id", "u"}, {"strava", c.strava}});
         AccountPopover popover(*store);
         showPopover(popover);
         EXPECT_TRUE(shown("stravaConnectKey"));

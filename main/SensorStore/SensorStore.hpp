@@ -24,7 +24,7 @@
 #include "SensorStore/WorkoutSession.hpp"
 #include "Support/Clock.hpp"
 #include "Support/Scheduler.hpp"
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 #include "decode/measurements.hpp"
 #include "plan/erg_driver.hpp"
 #include "recording/ftp_estimate.hpp"

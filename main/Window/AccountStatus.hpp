@@ -2,7 +2,7 @@
 #include <QObject>
 #include <QString>
 
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 
 // How far the account is set up: no usable account configuration, signed out, or signed in (a refresh token
 // is stored).

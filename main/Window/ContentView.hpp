@@ -9,7 +9,7 @@
 #include "Support/Scheduler.hpp"
 #include "Window/LogExport.hpp"
 #include "Window/QuitConfirmation.hpp"
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 #include "Window/ToolbarStatus.hpp"
 
 class Clock;

@@ -2,7 +2,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "Window/PushFirstQuestion.hpp"
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 
 // The main window's question before a quit that would lose a workout: while one runs, or while a finished one
 // waits unpushed (unless the account already took it). `confirm` answers at once when nothing is at stake;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "Window/QuitConfirmation.hpp"
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 
 // The one road out of the application, for the window's close button, Ctrl+Q, the toolbar's Quit key and
 // SIGTERM/SIGINT/SIGHUP and the end of the desktop session:

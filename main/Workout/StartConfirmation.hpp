@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "Window/PushFirstQuestion.hpp"
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 
 // The question before a new workout (a run, a ride, a mock swim or a plan) while the finished one still waits
 // unpushed: starting would drop it. The choices are the quit question's: push it first (nothing starts),

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "Popovers/PopoverSeams.hpp"
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 
 class FakeControls : public WorkoutControls, public WorkoutQuitState {
 public:

@@ -6,7 +6,7 @@
 
 #include "Window/AccountStatus.hpp"
 #include "Window/PushFirstQuestion.hpp"
-#include "Window/QuitSeams.hpp"
+#include "Support/QuitSeams.hpp"
 
 struct FakeWorkout : WorkoutQuitState {
     bool running = false;

@@ -1,276 +1,169 @@
 #include "SensorStore/SensorStore.hpp"
 
-#include <QCoreApplication>
-#include <QOperatingSystemVersion>
-#include <QSysInfo>
-#include <algorithm>
-
-#include "SensorStore/DeviceFilter.hpp"
 #include "SensorStore/GattIds.hpp"
 #include "SensorStore/RadioText.hpp"
 #include "Support/AppLog.hpp"
-#include "Support/Settings.hpp"
+#include "Workout/ControlPointQueue.hpp"
 #include "Workout/ErgControl.hpp"
 #include "Workout/PendingPush.hpp"
-#include "Workout/WorkoutJournal.hpp"
-#include "distance/distance_tracker.hpp"
-#include "equipment/device_report.hpp"
 #include "equipment/equipment_log.hpp"
-#include "gearing/virtual_gears.hpp"
-#include "landscape/landscape_travel.hpp"
 #include "links/link_supervisor.hpp"
-#include "smoothing/power_smoother.hpp"
-
-const QString SensorStore::stepSoundKey = QStringLiteral("planStepSound");
-const QString SensorStore::shareEquipmentReportsKey = QStringLiteral("shareEquipmentReports");
-const QString SensorStore::rememberedDevicesKey = QStringLiteral("rememberedDevices");
+#include "recording/workout_recording.hpp"
 
 namespace {
-
-constexpr double kReadoutSeconds = 0.5;
-
+// Time for the Stop to reach the trainer before its link goes.
+constexpr double kQuitGraceSeconds = 0.4;
 }  // namespace
 
 SensorStore::SensorStore(BleCentral& central, Settings& settings, const Clock& clock, Scheduler& scheduler,
                          WorkoutServices services, QObject* parent)
     : QObject(parent),
       central_(central),
-      settings_(settings),
       clock_(clock),
       scheduler_(scheduler),
-      gear_(gearing::virtual_gear_default()),
-      stepSound_(settings.value(SettingKey<bool>{stepSoundKey, true})),
-      shareEquipmentReports_(settings.value(SettingKey<bool>{shareEquipmentReportsKey, false})),
-      planErg_(plan::PlanErgDriver::create()),
-      powerSmoother_(smoothing::PowerSmoother::create()),
       equipment_(equipment::EquipmentLog::create()),
       links_(links::LinkSupervisor::create()),
-      distance_(distance::DistanceTracker::create()),
-      landscape_(landscape::LandscapeTravel::create()),
-      services_(std::move(services)),
-      pending_(std::make_unique<PendingPush>()) {
-    for (const QString& id : settings.value(SettingKey<QStringList>{rememberedDevicesKey, {}})) remembered_.insert(id);
+      directory_(central, settings, equipment_),
+      telemetry_(snapshot_, clock, scheduler, equipment_,
+                 Telemetry::Hooks{[this](const DeviceId& id) { return directory_.connected().contains(id); },
+                                  [this] { trainer_.gearing().update(false); }}),
+      trainer_(central, scheduler, clock, snapshot_, equipment_,
+               TrainerControl::Hooks{services.ergWritten, services.gearingWritten,
+                                     [this](const DeviceId& id) { return directory_.rawName(id); },
+                                     [this] { return telemetry_.trainerSpeedMps(); },
+                                     [this] { session_.trainerAdopted(); },
+                                     [this](bool dropped) { session_.trainerLost(dropped); }}),
+      ride_(clock, equipment_, [this](int delta) { shiftGear(delta); }),
+      session_(WorkoutSession::Parts{snapshot_, telemetry_, trainer_, equipment_, links_}, settings, clock, scheduler,
+               services, [this] { connections_.giveUpOnExpiredLinks(); }),
+      connections_(central, directory_, settings, clock, scheduler, equipment_, links_,
+                   DeviceConnections::Hooks{[this] { return snapshot_.workoutActive(); },
+                                      [this](const DeviceId& id) {
+                                          telemetry_.linkOpened(id);
+                                          trainer_.linkOpened(id);
+                                      },
+                                      [this](const DeviceId& id) { trainer_.linkClosed(id); },
+                                      [this](const DeviceId& id) { return trainer_.takeBackParting(id); },
+                                      [this](const DeviceId& id) { trainer_.releaseLink(id); },
+                                      [this](const DeviceId& id, bool dropped) {
+                                          ride_.forget(id);
+                                          trainer_.linkEnded(id, dropped);
+                                          telemetry_.reset();
+                                      },
+                                      [this] { stopWorkout(); }}),
+      deviceServices_(central, directory_, scheduler, equipment_,
+                      DeviceServices::Hooks{[this](const GattRef& ref, std::uint8_t properties,
+                                                   const QSet<BleUuid>& machineData) {
+                                                trainer_.adoptControlPoint(ref, properties, machineData);
+                                            },
+                                            [this](const DeviceId& id) { ride_.addController(id); }}),
+      tasks_(scheduler) {
+    connect(&central_, &BleCentral::valueUpdated, this, &SensorStore::routeValue);
+    publishChanges();
+}
 
-    // Every radio callback arrives on the main thread; each hands its work to a main-thread task (the
-    // discovery's filter and the GATT steps run on the callback itself).
-    const auto learn = [this](const BlePeripheral& p) {
-        BlePeripheral& known = known_[p.id];
-        known.id = p.id;
-        if (p.name) known.name = p.name;
-    };
-    connect(&central_, &BleCentral::stateUpdated, this, [this](AdapterState state) {
-        post([this, state] { radioStateUpdated(state); });
+SensorStore::~SensorStore() = default;
+
+void SensorStore::publishChanges() {
+    connect(&snapshot_, &LiveSnapshot::changed, this, &SensorStore::snapshotChanged);
+    connect(&snapshot_, &LiveSnapshot::workoutActiveChanged, this, &SensorStore::workoutRunningChanged);
+    connect(&connections_, &DeviceConnections::statusChanged, this, &SensorStore::statusChanged);
+    connect(&connections_, &DeviceConnections::radioChanged, this, &SensorStore::radioChanged);
+    connect(&directory_, &DeviceDirectory::peripheralsChanged, this, &SensorStore::peripheralsChanged);
+    connect(&directory_, &DeviceDirectory::connectedChanged, this, &SensorStore::connectedIDsChanged);
+    connect(&directory_, &DeviceDirectory::systemConnectedChanged, this, &SensorStore::systemConnectedIDsChanged);
+    connect(&directory_, &DeviceDirectory::devicesChanged, this, &SensorStore::devicesChanged);
+    connect(&directory_, &DeviceDirectory::shareEquipmentReportsChanged, this, &SensorStore::shareEquipmentReportsChanged);
+    connect(&trainer_, &TrainerControl::ergAvailableChanged, this, &SensorStore::ergAvailableChanged);
+    connect(&trainer_, &TrainerControl::ergEngagedChanged, this, &SensorStore::ergEngagedChanged);
+    connect(&trainer_, &TrainerControl::ergStatusChanged, this, &SensorStore::ergStatusChanged);
+    connect(&trainer_, &TrainerControl::ergTargetWattsChanged, this, &SensorStore::ergTargetWattsChanged);
+    connect(&trainer_.gearing(), &VirtualGearing::gearChanged, this, &SensorStore::gearChanged);
+    connect(&trainer_.gearing(), &VirtualGearing::activeChanged, this, &SensorStore::gearingActiveChanged);
+    connect(&ride_, &RideControls::steerChanged, this, &SensorStore::rideSteerChanged);
+    connect(&ride_, &RideControls::autopilotPressesChanged, this, &SensorStore::rideAutopilotPressesChanged);
+    PlanFollower& plans = session_.plans();
+    connect(&plans, &PlanFollower::planChanged, this, &SensorStore::planChanged);
+    connect(&plans, &PlanFollower::ergOffsetWattsChanged, this, &SensorStore::ergOffsetWattsChanged);
+    connect(&plans, &PlanFollower::ftpPromptChanged, this, &SensorStore::ftpPromptChanged);
+    connect(&plans, &PlanFollower::stepSoundChanged, this, &SensorStore::stepSoundChanged);
+    connect(&session_.pending(), &PendingPush::pendingChanged, this, &SensorStore::pendingPushChanged);
+    connect(&session_.pending(), &PendingPush::statusChanged, this, &SensorStore::pushStatusChanged);
+}
+
+void SensorStore::routeValue(const GattRef& ref, const std::optional<QByteArray>& value,
+                             const std::optional<BleError>& error) {
+    if (error) {
+        appWarn("ble", QStringLiteral("%1 update failed: %2").arg(ref.characteristic.text(), radioText(error->description)));
+    }
+    if (!value) return;
+    tasks_.post([this, ref, bytes = *value] {
+        if (BLEUUID::deviceInfoField(ref.characteristic)) deviceServices_.deviceInfoRead(ref.device, ref.characteristic, bytes);
+        else if (ref.characteristic == BLEUUID::fitnessMachineControlPoint) trainer_.answered(bytes, ref.device);
+        else if (ref.characteristic == BLEUUID::fitnessMachineStatus) trainer_.machineStatus(bytes, ref.device);
+        else if (ref.characteristic == BLEUUID::zwiftAsync) ride_.consume(bytes, ref.device);
+        else telemetry_.consume(bytes, ref.characteristic, ref.device);
     });
-    connect(&central_, &BleCentral::discovered, this,
-            [this, learn](const BlePeripheral& p, const BleAdvertisement& advertisement, int rssi) {
-                learn(p);
-                discovered(p, advertisement, rssi);
-            });
-    connect(&central_, &BleCentral::connected, this, [this, learn](const BlePeripheral& p) {
-        learn(p);
-        post([this, p] { linkUp(p); });
+}
+
+bool SensorStore::ergAvailable() const { return trainer_.erg().available(); }
+const QString& SensorStore::ergStatus() const { return trainer_.erg().status(); }
+bool SensorStore::ergEngaged() const { return trainer_.erg().engaged(); }
+int SensorStore::ergTargetWatts() const { return trainer_.erg().targetWatts(); }
+void SensorStore::requestErgControl() { trainer_.erg().requestControl(); }
+const QString& SensorStore::pushStatus() const { return session_.pending().status(); }
+
+void SensorStore::startWorkoutNamed(const QString& mode) {
+    if (mode == QLatin1String("Running")) startWorkout(recording::WorkoutMode::Running);
+    else if (mode == QLatin1String("Biking")) startWorkout(recording::WorkoutMode::Biking);
+    else if (mode == QLatin1String("MockSwim")) startWorkout(recording::WorkoutMode::MockSwim);
+}
+
+std::shared_ptr<recording::WorkoutRecording> SensorStore::pendingPush() const { return session_.pending().pending(); }
+
+std::optional<QString> SensorStore::pendingWorkoutId() const {
+    if (!pendingPush()) return std::nullopt;
+    return QString::fromStdString(pendingPush()->workout_id());
+}
+
+void SensorStore::pushPendingWorkout() { session_.pending().push(); }
+
+void SensorStore::discardPendingPush() { session_.pending().discard(); }
+
+// Quit teardown: the trainer is told to leave ERG, and 0.4 s later every link is released. The remembered
+// devices stay remembered, so they are reconnected at the next launch.
+void SensorStore::beginQuitTeardown(std::function<void()> completion) {
+    auto release = std::make_shared<std::function<void()>>([this, completion = std::move(completion)] {
+        shutdown();
+        if (completion) completion();
     });
-    connect(&central_, &BleCentral::connectFailed, this,
-            [this, learn](const BlePeripheral& p, const std::optional<BleError>& error) {
-                learn(p);
-                post([this, p, error] { connectFailed(p, error); });
-            });
-    connect(&central_, &BleCentral::disconnected, this,
-            [this, learn](const BlePeripheral& p, const std::optional<BleError>& error) {
-                learn(p);
-                post([this, p, error] { linkDown(p, error); });
-            });
-    connect(&central_, &BleCentral::servicesDiscovered, this, &SensorStore::servicesDiscovered);
-    connect(&central_, &BleCentral::characteristicsDiscovered, this,
-            [this](const DeviceId& id, const BleUuid& service, const QList<BleCharacteristic>& characteristics,
-                   const std::optional<BleError>&) { characteristicsDiscovered(id, service, characteristics); });
-    connect(&central_, &BleCentral::valueUpdated, this, &SensorStore::valueUpdated);
-    connect(&central_, &BleCentral::writeCompleted, this, &SensorStore::controlWriteCompleted);
-    connect(&central_, &BleCentral::notifyStateUpdated, this, &SensorStore::notifyStateUpdated);
-    connect(&central_, &BleCentral::radioChanged, this, &SensorStore::radioReplaced);
-
-    ErgControl::Hooks ergHooks;
-    ergHooks.now = [this] { return now(); };
-    ergHooks.workoutRunning = [this] { return snapshot_.workoutActive; };
-    ergHooks.targetWritten = [this] {
-        if (services_.ergWritten) services_.ergWritten();
-    };
-    ergHooks.gradeWritten = [this] {
-        if (services_.gearingWritten) services_.gearingWritten();
-    };
-    erg_ = std::make_unique<ErgControl>(std::move(ergHooks), equipment_);
-    ergShown_ = {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()};
-    connect(erg_.get(), &ErgControl::changed, this, &SensorStore::ergChanged);
-    connect(pending_.get(), &PendingPush::pendingChanged, this, &SensorStore::pendingPushChanged);
-    pending_->onReleased([this](const std::shared_ptr<recording::WorkoutRecording>& released) {
-        if (services_.journal) services_.journal->remove(released);
-    });
-    connect(pending_.get(), &PendingPush::statusChanged, this, &SensorStore::pushStatusChanged);
-    restoreFromJournal();
-
-    readoutTimer_ = scheduler_.every(kReadoutSeconds, [this] { post([this] { refreshReadouts(); }); });
-    installGearKeys();
-    for (auto changed : {&SensorStore::ergAvailableChanged, &SensorStore::ergEngagedChanged, &SensorStore::snapshotChanged}) {
-        connect(this, changed, this, &SensorStore::announceGearingActive);
+    const bool stopOwed = trainer_.stopOwed();
+    if (stopOwed) {
+        // The Stop goes next (after the answer to a request in flight, or its time-out) and is the last word to
+        // the trainer: the workout still ticks until the links go, and nothing queued after it is written. The
+        // links go 0.4 s after it went out.
+        trainer_.writeFinalStop([this, release] { quitTeardown_ = scheduler_.after(kQuitGraceSeconds, [release] { (*release)(); }); });
+    }
+    appInfo("app", QStringLiteral("Quitting — releasing %1 link(s)").arg(directory_.connected().size()));
+    if (stopOwed && !quitTeardown_.active()) {
+        // Should the Stop never go out (the trainer's link ends first), the links go all the same.
+        quitTeardown_ = scheduler_.after(ControlPointQueue::kAnswerTimeoutSeconds + kQuitGraceSeconds, [release] { (*release)(); });
+    } else if (!stopOwed) {
+        quitTeardown_ = scheduler_.after(kQuitGraceSeconds, [release] { (*release)(); });
     }
 }
 
-SensorStore::~SensorStore() { *alive_ = false; }
-
-void SensorStore::post(std::function<void()> work) {
-    scheduler_.post([alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
-        const auto live = alive.lock();
-        if (live && *live) work();
-    });
+// Releases every link at once, without status texts, equipment log entries or reconnection decisions.
+void SensorStore::shutdown() {
+    connections_.cancelAll();
+    // Trainers disconnected just before still owe their cancel.
+    trainer_.finishPendingCancels();
+    connections_.forgetAll();
+    trainer_.forgetQuietly();
+    session_.stopTicking();
 }
 
-void SensorStore::refreshReadouts() {
-    if (snapshot_.hasPower) setSnapshotField(&SensorSnapshot::powerDisplayWatts, powerSmoother_->watts(now()));
-    expireQuietReadings();
-}
-
-void SensorStore::setStatus(const QString& text) {
-    if (text == status_) return;
-    status_ = text;
-    appInfo("status", text);
-    emit statusChanged();
-}
-
-bool SensorStore::ergAvailable() const { return erg_->available(); }
-const QString& SensorStore::ergStatus() const { return erg_->status(); }
-bool SensorStore::ergEngaged() const { return erg_->engaged(); }
-int SensorStore::ergTargetWatts() const { return erg_->targetWatts(); }
-const QString& SensorStore::pushStatus() const { return pending_->status(); }
-
-// The ERG control announces one change for everything it holds; each published property announces its own.
-void SensorStore::ergChanged() {
-    const ErgShown was = std::exchange(ergShown_, {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()});
-    if (was.available != ergShown_.available) emit ergAvailableChanged();
-    if (was.engaged != ergShown_.engaged) emit ergEngagedChanged();
-    if (was.status != ergShown_.status) emit ergStatusChanged();
-    if (was.targetWatts != ergShown_.targetWatts) emit ergTargetWattsChanged();
-}
-
-void SensorStore::setErgOffset(int watts) {
-    if (watts == ergOffsetWatts_) return;
-    ergOffsetWatts_ = watts;
-    emit ergOffsetWattsChanged();
-}
-
-void SensorStore::setFtpPrompt(std::optional<recording::FtpEstimate> estimate) {
-    if (estimate == ftpPrompt_) return;
-    ftpPrompt_ = std::move(estimate);
-    emit ftpPromptChanged();
-}
-
-QVariant SensorStore::ftpPromptValue() const { return ftpEstimateValue(ftpPrompt_); }
-
-void SensorStore::setRideSteer(int steer) {
-    if (steer == rideSteer_) return;
-    rideSteer_ = steer;
-    emit rideSteerChanged();
-}
-
-void SensorStore::setStepSound(bool on) {
-    settings_.set(stepSoundKey, on);
-    if (on == stepSound_) return;
-    stepSound_ = on;
-    emit stepSoundChanged();
-}
-
-void SensorStore::setShareEquipmentReports(bool on) {
-    settings_.set(shareEquipmentReportsKey, on);
-    if (on == shareEquipmentReports_) return;
-    shareEquipmentReports_ = on;
-    emit shareEquipmentReportsChanged();
-}
-
-void SensorStore::storeRemembered() { settings_.set(rememberedDevicesKey, sortedByBytes(remembered_)); }
-
-void SensorStore::setConnected(const DeviceId& id, bool ours) {
-    if (ours == connectedIDs_.contains(id)) return;
-    if (ours) {
-        connectedIDs_.insert(id);
-    } else {
-        connectedIDs_.remove(id);
-    }
-    emit connectedIDsChanged();
-    refreshDevices();
-}
-
-void SensorStore::setSystemConnected(QSet<DeviceId> ids) {
-    if (ids == systemConnectedIDs_) return;
-    systemConnectedIDs_ = std::move(ids);
-    emit systemConnectedIDsChanged();
-    refreshDevices();
-}
-
-QList<BlePeripheral> SensorStore::peripherals() const {
-    QList<BlePeripheral> out;
-    out.reserve(peripheralOrder_.size());
-    for (const DeviceId& id : peripheralOrder_) out.append(known_.value(id, BlePeripheral{id, std::nullopt}));
-    return out;
-}
-
-QString SensorStore::nameOr(const DeviceId& id, const QString& fallback) const {
-    const auto it = known_.constFind(id);
-    if (it == known_.cend() || !it->name) return fallback;
-    return radioText(*it->name);
-}
-
-std::optional<std::string> SensorStore::equipmentName(const DeviceId& id) const {
-    const auto it = known_.constFind(id);
-    if (it == known_.cend() || !it->name) return std::nullopt;
-    return it->name->toStdString();
-}
-
-std::vector<ListedDevice> SensorStore::listedDevices() const {
-    return listDevices(peripherals(), connectedIDs_, systemConnectedIDs_);
-}
-
-std::optional<QString> SensorStore::deviceDetail(const DeviceId& id) const {
-    const std::optional<equipment::EquipmentDevice> device = equipment_->device(id.toStdString());
-    if (!device) return std::nullopt;
-    QStringList parts;
-    if (device->manufacturer) parts << QString::fromStdString(*device->manufacturer);
-    if (device->model) parts << QString::fromStdString(*device->model);
-    if (device->firmware) parts << QStringLiteral("fw ") + QString::fromStdString(*device->firmware);
-    if (parts.isEmpty()) return std::nullopt;
-    return parts.join(QStringLiteral(" · "));
-}
-
-QStringList SensorStore::connectedDeviceNames() const {
-    QStringList names;
-    for (const ListedDevice& d : listedDevices()) {
-        if (d.link == DeviceLink::Mine) names << d.peripheral.name.value_or(QStringLiteral("Unnamed device"));
-    }
-    return names;
-}
-
-std::optional<std::string> SensorStore::equipmentReport(const std::vector<equipment::EquipmentVerdict>& verdicts) const {
-    if (!shareEquipmentReports_) return std::nullopt;
-    equipment::EquipmentContext context;
-    const QString version = QCoreApplication::applicationVersion();
-    context.app_version = version.isEmpty() ? std::string("dev") : version.toStdString();
-    if (QSysInfo::productType() == QLatin1String("macos")) {
-        const QOperatingSystemVersion os = QOperatingSystemVersion::current();
-        context.os = QStringLiteral("macOS %1.%2.%3").arg(os.majorVersion()).arg(os.minorVersion()).arg(os.microVersion()).toStdString();
-    } else {
-        context.os = QSysInfo::prettyProductName().toStdString();
-    }
-    return equipment_->report_json(verdicts, context);
-}
-
-void SensorStore::refreshDevices() {
-    std::vector<DeviceListModel::Row> rows;
-    for (const ListedDevice& d : listedDevices()) {
-        const QString name = d.peripheral.name ? radioText(*d.peripheral.name) : QStringLiteral("Unnamed device");
-        rows.push_back({d.peripheral.id, name, d.link, deviceDetail(d.peripheral.id).value_or(QString()),
-                        central_.isSimulated()});
-    }
-    deviceModel_.update(rows);
-    emit devicesChanged();
-}
+QVariant SensorStore::ftpPromptValue() const { return ftpEstimateValue(ftpPrompt()); }
 
 QVariantList SensorStore::peripheralsValue() const {
     QVariantList out;
@@ -281,6 +174,6 @@ QVariantList SensorStore::peripheralsValue() const {
     return out;
 }
 
-QStringList SensorStore::systemConnectedIDsValue() const { return sortedByBytes(systemConnectedIDs_); }
+QStringList SensorStore::systemConnectedIDsValue() const { return sortedByBytes(systemConnectedIDs()); }
 
-QStringList SensorStore::connectedIDsValue() const { return sortedByBytes(connectedIDs_); }
+QStringList SensorStore::connectedIDsValue() const { return sortedByBytes(connectedIDs()); }

@@ -1,35 +1,93 @@
 #pragma once
-// The running workout's own state inside the sensor store: when it started, its tick, its recording and the
-// plan it follows. Times are the store's monotonic seconds.
+// The workout session: a run, a ride or a mock swim, free or following a plan. Its start, the 0.5 s tick with
+// the engine test and one recorded sample a second, its journal on disk, its stop into the pending push, and
+// the trainer's return or loss in the middle of it. Times are the Clock's monotonic seconds. Main thread only.
+#include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
-#include "Support/Scheduler.hpp"
+#include "SensorStore/PlanFollower.hpp"
+#include "SensorStore/PostedTasks.hpp"
+#include "SensorStore/WorkoutServices.hpp"
+#include "Support/Clock.hpp"
+#include "recording/workout_mode.hpp"
 
-namespace plan {
-class WorkoutPlan;
-class RampTestWatch;
+class LiveSnapshot;
+class PendingPush;
+class Settings;
+class Telemetry;
+class TrainerControl;
+namespace equipment {
+class EquipmentLog;
 }
-namespace recording {
-class WorkoutRecording;
+namespace landscape {
+class LandscapeTravel;
+}
+namespace links {
+class LinkSupervisor;
 }
 
-struct WorkoutSession {
-    std::optional<double> startedAt;
-    std::optional<double> lastTick;
+class WorkoutSession final : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        LiveSnapshot& snapshot;
+        Telemetry& telemetry;
+        TrainerControl& trainer;
+        std::shared_ptr<equipment::EquipmentLog> equipment;
+        std::shared_ptr<links::LinkSupervisor> links;
+    };
+    // `giveUpOnExpiredLinks` runs on every tick, before the tick's travel and plan.
+    WorkoutSession(Parts parts, Settings& settings, const Clock& clock, Scheduler& scheduler, WorkoutServices services,
+                   std::function<void()> giveUpOnExpiredLinks, QObject* parent = nullptr);
+    ~WorkoutSession() override;
+
+    PlanFollower& plans() { return plans_; }
+    const PlanFollower& plans() const { return plans_; }
+    PendingPush& pending() { return *pending_; }
+    const PendingPush& pending() const { return *pending_; }
+
+    void start(recording::WorkoutMode mode);
+    // Starts a ride for a bike plan and a run for a run plan, or follows the plan in the running workout.
+    void start(const std::shared_ptr<plan::WorkoutPlan>& plan);
+    void stop();
+    // The running workout and the pending push are let go, their journals with them.
+    void discard();
+    // The tick ends without anything else (the links are going).
+    void stopTicking();
+
+    // A trainer's control point was adopted: back mid-ride, control first; the target follows in the queue.
+    void trainerAdopted();
+    // The adopted trainer's link ended.
+    void trainerLost(bool dropped);
+
+private:
+    void tick();
+    void writeJournal();
+    void restoreFromJournal();
+    bool engineIsRunning(double at) const;
+    void updateLandscapeTravel(double at);
+
+    LiveSnapshot& snapshot_;
+    Telemetry& telemetry_;
+    TrainerControl& trainer_;
+    std::shared_ptr<equipment::EquipmentLog> equipment_;
+    std::shared_ptr<links::LinkSupervisor> links_;
+    const Clock& clock_;
+    WorkoutServices services_;
+    std::function<void()> giveUpOnExpiredLinks_;
+    std::shared_ptr<landscape::LandscapeTravel> landscape_;
+    PlanFollower plans_;
+    std::unique_ptr<PendingPush> pending_;
+
+    std::optional<double> startedAt_;
+    std::optional<double> lastTick_;
     // The second (t) of the last recorded sample.
-    std::optional<std::int64_t> lastSampleSecond;
-    ScheduledTask timer;  // the 0.5 s tick
-    ScheduledTask journalTimer;  // the recording's journal written every 5 s
-    std::shared_ptr<recording::WorkoutRecording> recording;
-    // The running (or last) workout followed a plan at some point.
-    bool followedPlan = false;
-
-    std::shared_ptr<plan::WorkoutPlan> plan;
-    std::shared_ptr<plan::RampTestWatch> rampWatch;
-    // The step index of the last tick, or the step count once the plan is over.
-    std::optional<std::int64_t> chimedStep;
-    // The athlete's word on the plan's ERG: absent follows the steps, false pauses, true holds throughout.
-    std::optional<bool> ergManualOverride;
+    std::optional<std::int64_t> lastSampleSecond_;
+    std::shared_ptr<recording::WorkoutRecording> recording_;
+    PostedTasks tasks_;
+    ScheduledTask timer_;         // the 0.5 s tick
+    ScheduledTask journalTimer_;  // the recording's journal written every 5 s
 };

@@ -1,16 +1,16 @@
-// Notification routing: every value read or notified reaches the equipment log, the ERG status or the live
-// snapshot from here.
+// The readings: decoding, the snapshot's reading fields, their expiry and the distance.
+#include "SensorStore/Telemetry.hpp"
+
 #include "SensorStore/GattIds.hpp"
-#include "SensorStore/RadioText.hpp"
-#include "SensorStore/SensorStore.hpp"
+#include "SensorStore/LiveSnapshot.hpp"
 #include "Support/AppLog.hpp"
-#include "Workout/ErgControl.hpp"
 #include "distance/distance_tracker.hpp"
 #include "equipment/equipment_log.hpp"
 #include "smoothing/power_smoother.hpp"
 
 namespace {
 
+constexpr double kReadoutSeconds = 0.5;
 constexpr double kFootpodYieldsSeconds = 3.0;
 // A reading older than this is no longer what is happening: it reads 0 from the next readout refresh on.
 constexpr double kReadingExpirySeconds = 3.0;
@@ -19,46 +19,58 @@ decode::Packet packetOf(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())};
 }
 
-const char* fieldName(equipment::DeviceInfoField field) {
-    switch (field) {
-    case equipment::DeviceInfoField::Manufacturer: return "manufacturer";
-    case equipment::DeviceInfoField::Model: return "model";
-    case equipment::DeviceInfoField::Firmware: return "firmware";
-    case equipment::DeviceInfoField::Hardware: return "hardware";
-    case equipment::DeviceInfoField::Software: return "software";
-    }
-    return "";
-}
-
 }  // namespace
 
-void SensorStore::valueUpdated(const GattRef& ref, const std::optional<QByteArray>& value,
-                               const std::optional<BleError>& error) {
-    if (error) {
-        appWarn("ble", QStringLiteral("%1 update failed: %2").arg(ref.characteristic.text(), radioText(error->description)));
+Telemetry::Telemetry(LiveSnapshot& snapshot, const Clock& clock, Scheduler& scheduler,
+                     std::shared_ptr<equipment::EquipmentLog> equipment, Hooks hooks)
+    : snapshot_(snapshot),
+      clock_(clock),
+      equipment_(std::move(equipment)),
+      hooks_(std::move(hooks)),
+      powerSmoother_(smoothing::PowerSmoother::create()),
+      distance_(distance::DistanceTracker::create()),
+      tasks_(scheduler) {
+    readoutTimer_ = scheduler.every(kReadoutSeconds, [this] { tasks_.post([this] { refreshReadouts(); }); });
+}
+
+Telemetry::~Telemetry() = default;
+
+void Telemetry::refreshReadouts() {
+    if (snapshot_.value().hasPower) snapshot_.set(&SensorSnapshot::powerDisplayWatts, powerSmoother_->watts(now()));
+    expireQuietReadings();
+}
+
+void Telemetry::reset() {
+    for (bool SensorSnapshot::*flag : {&SensorSnapshot::hasPace, &SensorSnapshot::hasIncline, &SensorSnapshot::hasPower,
+                                       &SensorSnapshot::hasCadence, &SensorSnapshot::hasHeartRate, &SensorSnapshot::hasDistance}) {
+        snapshot_.set(flag, false);
     }
-    if (!value) return;
-    post([this, ref, bytes = *value] {
-        if (BLEUUID::deviceInfoField(ref.characteristic)) deviceInfoRead(ref.device, ref.characteristic, bytes);
-        else if (ref.characteristic == BLEUUID::fitnessMachineControlPoint) handleControlResponse(bytes, ref.device);
-        else if (ref.characteristic == BLEUUID::fitnessMachineStatus) handleMachineStatus(bytes, ref.device);
-        else if (ref.characteristic == BLEUUID::zwiftAsync) consumeRideControls(bytes, ref.device);
-        else consume(bytes, ref.characteristic, ref.device);
-    });
+    for (double SensorSnapshot::*reading : {&SensorSnapshot::speedMps, &SensorSnapshot::inclinePercent,
+                                            &SensorSnapshot::powerWatts, &SensorSnapshot::powerDisplayWatts}) {
+        snapshot_.set(reading, 0.0);
+    }
+    powerSmoother_->reset();
+    snapshot_.set(&SensorSnapshot::cadenceRPM, 0.0);
+    snapshot_.set(&SensorSnapshot::heartRateBPM, 0.0);
+    lastPower_.reset();
+    lastCadence_.reset();
+    lastSpeed_.reset();
+    lastHeartRate_.reset();
+    snapshot_.set(&SensorSnapshot::distanceMeters, distance_->link_lost(snapshot_.workoutActive()));
+    lastTelemetry_.reset();
 }
 
-void SensorStore::deviceInfoRead(const DeviceId& id, const BleUuid& characteristic, const QByteArray& bytes) {
-    const equipment::DeviceInfoField field = *BLEUUID::deviceInfoField(characteristic);
-    equipment_->device_info(id.toStdString(), field, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    appInfo("ble", QStringLiteral("%1: %2 \"%3\"")
-                       .arg(nameOr(id, QStringLiteral("sensor")), QString::fromLatin1(fieldName(field)), radioText(bytes)));
-    refreshDevices();
+void Telemetry::startWorkout() {
+    distance_->start_workout();
+    snapshot_.set(&SensorSnapshot::distanceMeters, 0.0);
 }
 
-void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id) {
+void Telemetry::endWorkout() { distance_->end_workout(); }
+
+void Telemetry::consume(const QByteArray& bytes, const BleUuid& characteristic, const DeviceId& id) {
     // A device the rider let go (its link still waiting for the ERG Stop, or a notification already queued)
     // says nothing about the workout any more.
-    if (!connectedIDs_.contains(id)) return;
+    if (!hooks_.isConnected(id)) return;
     using equipment::EquipmentRole;
     const double at = now();
     const std::string key = id.toStdString();
@@ -75,8 +87,8 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         lastTelemetry_ = now();
         lastTreadmillData_ = now();
         setSpeed(decoded->speed_mps.value_or(0.0));
-        setSnapshotField(&SensorSnapshot::inclinePercent, decoded->incline_percent.value_or(0.0));
-        setSnapshotField(&SensorSnapshot::hasIncline, true);
+        snapshot_.set(&SensorSnapshot::inclinePercent, decoded->incline_percent.value_or(0.0));
+        snapshot_.set(&SensorSnapshot::hasIncline, true);
         trackDistance(decoded->distance_meters);
         reading(EquipmentRole::Speed);
         reading(EquipmentRole::Incline);
@@ -94,7 +106,7 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
         if (!decoded) return;
         lastTelemetry_ = now();
         trainerSpeedMps_ = decoded->speed_mps;
-        if (!snapshot_.workoutActive) updateGearing(false);  // during a workout the tick does this
+        if (!snapshot_.workoutActive()) hooks_.bikeDataWhileIdle();
         if (decoded->power_watts) {
             setPower(*decoded->power_watts);
             reading(EquipmentRole::Power);
@@ -139,48 +151,48 @@ void SensorStore::consume(const QByteArray& bytes, const BleUuid& characteristic
     }
 }
 
-void SensorStore::setPower(double watts) {
-    setSnapshotField(&SensorSnapshot::powerWatts, watts);
-    setSnapshotField(&SensorSnapshot::hasPower, true);
+void Telemetry::setPower(double watts) {
+    snapshot_.set(&SensorSnapshot::powerWatts, watts);
+    snapshot_.set(&SensorSnapshot::hasPower, true);
     lastPower_ = now();
     powerSmoother_->add(now(), watts);
-    setSnapshotField(&SensorSnapshot::powerDisplayWatts, powerSmoother_->watts(now()));
+    snapshot_.set(&SensorSnapshot::powerDisplayWatts, powerSmoother_->watts(now()));
 }
 
-void SensorStore::setCadence(double rpm) {
-    setSnapshotField(&SensorSnapshot::cadenceRPM, rpm);
-    setSnapshotField(&SensorSnapshot::hasCadence, true);
+void Telemetry::setCadence(double rpm) {
+    snapshot_.set(&SensorSnapshot::cadenceRPM, rpm);
+    snapshot_.set(&SensorSnapshot::hasCadence, true);
     lastCadence_ = now();
 }
 
-void SensorStore::setSpeed(double mps) {
-    setSnapshotField(&SensorSnapshot::speedMps, mps);
-    setSnapshotField(&SensorSnapshot::hasPace, true);
+void Telemetry::setSpeed(double mps) {
+    snapshot_.set(&SensorSnapshot::speedMps, mps);
+    snapshot_.set(&SensorSnapshot::hasPace, true);
     lastSpeed_ = now();
 }
 
-void SensorStore::setHeartRate(double bpm) {
-    setSnapshotField(&SensorSnapshot::heartRateBPM, bpm);
-    setSnapshotField(&SensorSnapshot::hasHeartRate, true);
+void Telemetry::setHeartRate(double bpm) {
+    snapshot_.set(&SensorSnapshot::heartRateBPM, bpm);
+    snapshot_.set(&SensorSnapshot::hasHeartRate, true);
     lastHeartRate_ = now();
 }
 
-void SensorStore::expireQuietReadings() {
+void Telemetry::expireQuietReadings() {
     const double at = now();
     const auto expire = [at](std::optional<double>& last) {
         if (!last || at - *last <= kReadingExpirySeconds) return false;
         last.reset();
         return true;
     };
-    if (expire(lastPower_)) setSnapshotField(&SensorSnapshot::powerWatts, 0.0);
-    if (expire(lastCadence_)) setSnapshotField(&SensorSnapshot::cadenceRPM, 0.0);
-    if (expire(lastSpeed_)) setSnapshotField(&SensorSnapshot::speedMps, 0.0);
-    if (expire(lastHeartRate_)) setSnapshotField(&SensorSnapshot::heartRateBPM, 0.0);
+    if (expire(lastPower_)) snapshot_.set(&SensorSnapshot::powerWatts, 0.0);
+    if (expire(lastCadence_)) snapshot_.set(&SensorSnapshot::cadenceRPM, 0.0);
+    if (expire(lastSpeed_)) snapshot_.set(&SensorSnapshot::speedMps, 0.0);
+    if (expire(lastHeartRate_)) snapshot_.set(&SensorSnapshot::heartRateBPM, 0.0);
 }
 
-void SensorStore::trackDistance(std::optional<double> machineMeters) {
-    const distance::DistanceReading r = distance_->track(now(), snapshot_.speedMps, machineMeters);
-    setSnapshotField(&SensorSnapshot::distanceMeters, r.meters);
-    setSnapshotField(&SensorSnapshot::distanceFromMachine, r.from_machine);
-    setSnapshotField(&SensorSnapshot::hasDistance, true);
+void Telemetry::trackDistance(std::optional<double> machineMeters) {
+    const distance::DistanceReading r = distance_->track(now(), snapshot_.value().speedMps, machineMeters);
+    snapshot_.set(&SensorSnapshot::distanceMeters, r.meters);
+    snapshot_.set(&SensorSnapshot::distanceFromMachine, r.from_machine);
+    snapshot_.set(&SensorSnapshot::hasDistance, true);
 }

@@ -8,9 +8,11 @@ std::vector<StepRowsModel::Row> StepRowsModel::rowsOf(const DraftPlan& draft) {
     for (const DraftEntry& entry : draft.entries) {
         const QString repeat = QString::fromStdString(entry.repeatCount);
         if (entry.isBlock) rows.push_back(Row{QStringLiteral("block"), entry.id, DraftId{}, 0, DraftStep{.id = DraftId{}}, repeat});
-        for (const DraftStep& step : entry.steps) {
+        for (std::size_t place = 0; place < entry.steps.size(); ++place) {
+            const DraftStep& step = entry.steps[place];
             rows.push_back(Row{entry.isBlock ? QStringLiteral("blockStep") : QStringLiteral("step"), entry.id, step.id,
-                               ++number, step, repeat});
+                               ++number, step, repeat, entry.isBlock ? int(place) : -1,
+                               entry.isBlock && place + 1 == entry.steps.size()});
         }
     }
     return rows;
@@ -74,6 +76,8 @@ QVariant StepRowsModel::data(const QModelIndex& index, int role) const {
         case ErgRole: return s.erg;
         case MilesRole: return s.miles;
         case RepeatRole: return row.repeat;
+        case PlaceInBlockRole: return row.placeInBlock;
+        case EndsBlockRole: return row.endsBlock;
         default: return {};
     }
 }
@@ -82,5 +86,6 @@ QHash<int, QByteArray> StepRowsModel::roleNames() const {
     return {{KindRole, "kind"},         {EntryRole, "entryId"},   {StepRole, "stepId"},   {NumberRole, "number"},
             {NameRole, "name"},         {DurationRole, "duration"}, {WattsRole, "watts"}, {ToWattsRole, "toWatts"},
             {PaceRole, "pace"},         {ToPaceRole, "toPace"},   {RampRole, "ramp"},     {ErgRole, "erg"},
-            {MilesRole, "miles"},       {RepeatRole, "repeatCount"}};
+            {MilesRole, "miles"},       {RepeatRole, "repeatCount"}, {PlaceInBlockRole, "placeInBlock"},
+            {EndsBlockRole, "endsBlock"}};
 }

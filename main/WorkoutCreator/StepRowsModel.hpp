@@ -27,6 +27,8 @@ public:
         ErgRole,
         MilesRole,
         RepeatRole,
+        PlaceInBlockRole,  // a block step's 0-based place in its block; -1 outside blocks
+        EndsBlockRole,     // the last step of a block, under which the block's outline closes
     };
 
     using QAbstractListModel::QAbstractListModel;
@@ -45,6 +47,8 @@ private:
         int number = 0;
         DraftStep values;
         QString repeat;
+        int placeInBlock = -1;
+        bool endsBlock = false;
 
         bool sameKey(const Row& other) const { return entry == other.entry && step == other.step && kind == other.kind; }
         bool operator==(const Row&) const = default;

@@ -23,70 +23,93 @@ Item {
     required property bool miles
     required property string repeatCount
     required property int index
+    required property int placeInBlock
+    required property bool endsBlock
     property real rowWidth: 600
 
     readonly property bool bike: creator?.bike ?? true
     readonly property bool inBlock: kind !== "step"
+    // Inside a repeat block's outline the rows keep this far from it; entries keep `gap` apart.
+    readonly property real padding: inBlock ? 10 : 0
+    readonly property real gap: 6
+    readonly property real headRowHeight: padding + head.implicitHeight + gap
+    readonly property real stepRowHeight: cells.implicitHeight + gap
 
     width: rowWidth
-    height: (kind === "block" ? head.implicitHeight : cells.implicitHeight) + (inBlock ? 6 : 6)
+    height: kind === "block" ? headRowHeight : stepRowHeight + (endsBlock ? padding : 0)
+
+    // The block's own Step key; the list adds the step and brings it into view.
+    signal addingBlockStep()
 
     function set(field, text) { creator.setStepField(entryId, stepId, field, text) }
 
-    // The dashed violet frame of a repeat block runs down the left of its rows.
-    Rectangle {
+    CreatorBlockOutline {
+        objectName: "blockOutline"
         visible: row.inBlock
-        x: 0
-        width: 2
-        height: parent.height
-        color: Theme.withOpacity(Theme.violet, 0.6)
+        width: parent.width
+        height: row.endsBlock ? cells.implicitHeight + row.padding : parent.height
+        topEdge: row.kind === "block"
+        bottomEdge: row.endsBlock
+        phase: row.kind === "block" ? 0 : row.headRowHeight + row.placeInBlock * row.stepRowHeight
     }
 
-    Row {
+    Item {
         id: head
         visible: row.kind === "block"
-        x: 10
-        y: 3
-        spacing: 8
-        Text {
+        x: row.padding
+        y: row.padding
+        width: row.width - 2 * row.padding
+        implicitHeight: Math.max(headTitle.implicitHeight, headKeys.implicitHeight)
+        height: implicitHeight
+        Row {
+            id: headTitle
             anchors.verticalCenter: parent.verticalCenter
-            text: "↻ REPEAT"
-            font: Theme.pixel(11, Font.Black, 1.4)
-            color: Theme.violet
+            spacing: 8
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "↻ REPEAT"
+                font: Theme.pixel(11, Font.Black, 1.4)
+                color: Theme.violet
+            }
+            CreatorField {
+                objectName: "repeatCount"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 50
+                placeholder: "3"
+                text: row.repeatCount
+                onEdited: (text) => row.creator.setRepeatCount(row.entryId, text)
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "×"
+                font: Theme.pixel(12, Font.Black)
+                color: Theme.violet
+            }
         }
-        CreatorField {
-            objectName: "repeatCount"
+        Row {
+            id: headKeys
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            width: 50
-            placeholder: "3"
-            text: row.repeatCount
-            onEdited: (text) => row.creator.setRepeatCount(row.entryId, text)
-        }
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            text: "×"
-            font: Theme.pixel(12, Font.Black)
-            color: Theme.violet
-        }
-        Item { width: 20; height: 1 }
-        ChromeButton {
-            anchors.verticalCenter: parent.verticalCenter
-            title: "Step"
-            glyph: "＋"
-            onActivated: row.creator.addBlockStep(row.entryId)
-        }
-        EntryKeys {
-            anchors.verticalCenter: parent.verticalCenter
-            creator: row.creator
-            entryId: row.entryId
+            spacing: 8
+            ChromeButton {
+                objectName: "addBlockStep"
+                anchors.verticalCenter: parent.verticalCenter
+                title: "Step"
+                glyph: "＋"
+                onActivated: row.addingBlockStep()
+            }
+            EntryKeys {
+                anchors.verticalCenter: parent.verticalCenter
+                creator: row.creator
+                entryId: row.entryId
+            }
         }
     }
 
     Row {
         id: cells
         visible: row.kind !== "block"
-        x: row.inBlock ? 10 : 0
-        y: 3
+        x: row.padding
         Text {
             width: 34
             anchors.verticalCenter: parent.verticalCenter
@@ -142,6 +165,7 @@ Item {
         }
         Row {
             width: 150
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             CreatorSmallKey {
                 anchors.verticalCenter: parent.verticalCenter
@@ -161,6 +185,7 @@ Item {
             visible: row.bike
             width: 70
             height: ergKey.height
+            anchors.verticalCenter: parent.verticalCenter
             CreatorSmallKey {
                 id: ergKey
                 text: row.erg ? "ON" : "OFF"
@@ -169,7 +194,7 @@ Item {
             }
         }
         Item {
-            width: Math.max(8, row.rowWidth - cells.x - 34 - 200 - (row.bike ? 90 : 140) - 90 - 150
+            width: Math.max(8, row.rowWidth - 2 * row.padding - 34 - 200 - (row.bike ? 90 : 140) - 90 - 150
                             - (row.bike ? 70 : 0) - keys.width)
             height: 1
         }

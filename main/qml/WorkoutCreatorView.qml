@@ -12,18 +12,23 @@ Rectangle {
     required property CreatorModel creator
     required property CreatorAlerts alerts
     readonly property color errorColour: Theme.hex(0xFF4B4B)
+    readonly property real margin: 20
+    readonly property real libraryWidth: 220
+    // The editor column's width, known from the window's before the layout runs: what depends on it (the header's
+    // lines) is settled when the layout asks for it.
+    readonly property real editorWidth: width - 2 * margin - libraryWidth - margin
 
     color: Theme.voidColor
 
     RowLayout {
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 20
+        anchors.margins: root.margin
+        spacing: root.margin
 
         // The library: one row per plan file, the open one highlighted.
         ColumnLayout {
-            Layout.preferredWidth: 220
-            Layout.maximumWidth: 220
+            Layout.preferredWidth: root.libraryWidth
+            Layout.maximumWidth: root.libraryWidth
             Layout.fillHeight: true
             spacing: 8
             Text {
@@ -94,85 +99,108 @@ Rectangle {
             Layout.fillHeight: true
             spacing: 14
 
-            // The header: name, sport, hide-clock and summary on the left, the file keys at the right edge; the
-            // file keys go under the rest when the window is too narrow for one line.
+            // The header: name, sport, hide-clock and summary on the left, the file keys at the right edge, on one
+            // line while the name field can keep a useful width; otherwise the summary and the file keys go on a
+            // second line.
             Item {
                 id: header
-                readonly property bool oneLine: leftGroup.implicitWidth + 12 + fileKeys.implicitWidth <= width
+                objectName: "header"
+                readonly property real gap: 12
+                readonly property real shortestName: 160
+                readonly property real summaryWidth: summary.visible ? summary.implicitWidth + gap : 0
+                readonly property real besideName: gap + sportKeys.implicitWidth + gap + clockKey.implicitWidth
+                readonly property bool oneLine: shortestName + besideName + summaryWidth + gap
+                                                + fileKeys.implicitWidth <= root.editorWidth
+                readonly property real firstLine: Math.max(nameField.implicitHeight, sportKeys.implicitHeight,
+                                                           clockKey.implicitHeight)
+                readonly property real secondLine: Math.max(summary.implicitHeight, fileKeys.implicitHeight)
                 Layout.fillWidth: true
-                implicitHeight: oneLine ? Math.max(leftGroup.implicitHeight, fileKeys.implicitHeight)
-                                        : leftGroup.implicitHeight + 8 + fileKeys.implicitHeight
+                implicitHeight: oneLine ? Math.max(firstLine, secondLine) : firstLine + 8 + secondLine
+
+                CreatorField {
+                    id: nameField
+                    objectName: "planName"
+                    y: (header.firstLine - height) / 2
+                    width: Math.min(380, root.editorWidth - header.besideName
+                                         - (header.oneLine ? header.summaryWidth + header.gap + fileKeys.implicitWidth : 0))
+                    size: 16
+                    placeholder: "Workout name"
+                    text: root.creator?.name ?? ""
+                    onEdited: (text) => root.creator.name = text
+                }
                 Row {
-                    id: leftGroup
-                    spacing: 12
-                    CreatorField {
-                        objectName: "planName"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Math.max(120, Math.min(380, header.width - 12 - sportKeys.width - clockKey.width
-                                                           - (summary.visible ? summary.width + 12 : 0) - 24))
-                        size: 16
-                        placeholder: "Workout name"
-                        text: root.creator?.name ?? ""
-                        onEdited: (text) => root.creator.name = text
-                    }
-                    Row {
-                        id: sportKeys
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 6
-                        ChromeButton {
-                            title: "Bike"
-                            glyph: "◍"
-                            tint: (root.creator?.bike ?? true) ? Theme.cyan : "transparent"
-                            onActivated: root.creator.switchSport(true)
-                        }
-                        ChromeButton {
-                            objectName: "runKey"
-                            title: "Run"
-                            glyph: "▷"
-                            tint: (root.creator?.bike ?? true) ? "transparent" : Theme.cyan
-                            onActivated: root.creator.switchSport(false)
-                        }
+                    id: sportKeys
+                    x: nameField.width + header.gap
+                    y: (header.firstLine - height) / 2
+                    spacing: 6
+                    ChromeButton {
+                        objectName: "bikeKey"
+                        title: "Bike"
+                        glyph: "◍"
+                        tint: (root.creator?.bike ?? true) ? Theme.cyan : "transparent"
+                        onActivated: root.creator.switchSport(true)
                     }
                     ChromeButton {
-                        id: clockKey
-                        anchors.verticalCenter: parent.verticalCenter
-                        title: "Hide clock"
-                        glyph: "◌"
-                        tint: (root.creator?.hideClock ?? false) ? Theme.cyan : "transparent"
-                        onActivated: root.creator.toggleHideClock()
-                        HoverHandler { id: clockHover }
-                        ToolTip.visible: clockHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Hide the time and distance left while the workout runs; hold SHOW on the Plan pane to peek"
+                        objectName: "runKey"
+                        title: "Run"
+                        glyph: "▷"
+                        tint: (root.creator?.bike ?? true) ? "transparent" : Theme.cyan
+                        onActivated: root.creator.switchSport(false)
                     }
-                    Text {
-                        id: summary
-                        objectName: "summary"
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: root.creator?.valid ?? false
-                        text: root.creator?.summary ?? ""
-                        font: Theme.pixel(12, Font.Black, 1.2)
-                        color: Theme.amber
-                    }
+                }
+                ChromeButton {
+                    id: clockKey
+                    objectName: "hideClockKey"
+                    x: sportKeys.x + sportKeys.width + header.gap
+                    y: (header.firstLine - height) / 2
+                    title: "Hide clock"
+                    glyph: "◌"
+                    tint: (root.creator?.hideClock ?? false) ? Theme.cyan : "transparent"
+                    onActivated: root.creator.toggleHideClock()
+                    HoverHandler { id: clockHover }
+                    ToolTip.visible: clockHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Hide the time and distance left while the workout runs; hold SHOW on the Plan pane to peek"
+                }
+                Text {
+                    id: summary
+                    objectName: "summary"
+                    x: header.oneLine ? clockKey.x + clockKey.width + header.gap : 0
+                    y: header.oneLine ? (header.firstLine - height) / 2
+                                      : header.firstLine + 8 + (header.secondLine - height) / 2
+                    visible: root.creator?.valid ?? false
+                    text: root.creator?.summary ?? ""
+                    font: Theme.pixel(12, Font.Black, 1.2)
+                    color: Theme.amber
                 }
                 Row {
                     id: fileKeys
+                    objectName: "fileKeys"
                     anchors.right: parent.right
-                    y: header.oneLine ? (header.height - height) / 2 : leftGroup.implicitHeight + 8
-                    spacing: 12
-                    ChromeButton { title: "New"; glyph: "＋"; onActivated: root.creator.reset() }
+                    y: header.oneLine ? (header.firstLine - height) / 2
+                                      : header.firstLine + 8 + (header.secondLine - height) / 2
+                    spacing: header.gap
+                    ChromeButton { objectName: "newKey"; title: "New"; glyph: "＋"; onActivated: root.creator.reset() }
                     ChromeButton {
+                        objectName: "deleteKey"
                         visible: root.creator?.hasFile ?? false
                         title: "Delete"
                         glyph: "✕"
                         onActivated: root.creator.remove(root.creator.filePath)
                     }
-                    ChromeButton { title: "Open…"; glyph: "▸"; onActivated: root.creator.open() }
-                    ChromeButton { title: "Guide"; glyph: "↗"; onActivated: Qt.openUrlExternally(root.creator.guide) }
+                    ChromeButton { objectName: "openKey"; title: "Open…"; glyph: "▸"; onActivated: root.creator.open() }
+                    ChromeButton {
+                        objectName: "guideKey"
+                        title: "Guide"
+                        glyph: "↗"
+                        onActivated: Qt.openUrlExternally(root.creator.guide)
+                    }
                 }
             }
 
             PixelBox {
+                // The profile fills the box, so the box's own size would follow the width the column gives it.
+                implicitWidth: 0
                 Layout.fillWidth: true
                 Layout.preferredHeight: 190
                 fill: Theme.panelDark
@@ -230,8 +258,31 @@ Rectangle {
                     }
                 }
                 delegate: CreatorStepRow {
+                    id: stepRow
                     creator: root.creator
                     rowWidth: steps.rowWidth
+                    onAddingBlockStep: steps.adding(() => root.creator.addBlockStep(stepRow.entryId))
+                }
+
+                // A row added by one of the add keys comes into view; at the end of the list, with the add keys
+                // under it.
+                property bool watching: false
+                property int added: -1
+                function adding(add) {
+                    added = -1
+                    watching = true
+                    add()
+                    watching = false
+                    if (added < 0) return
+                    forceLayout()
+                    if (added >= count - 1) positionViewAtEnd()
+                    else positionViewAtIndex(added, ListView.Contain)
+                }
+                Connections {
+                    target: root.creator?.rows ?? null
+                    function onRowsInserted(parent, first, last) {
+                        if (steps.watching) steps.added = Math.max(steps.added, last)
+                    }
                 }
                 footer: Row {
                     topPadding: 6
@@ -242,24 +293,34 @@ Rectangle {
                         title: "Step"
                         glyph: "＋"
                         tint: Theme.lime
-                        onActivated: root.creator.addStep()
+                        onActivated: steps.adding(() => root.creator.addStep())
                     }
                     ChromeButton {
                         objectName: "addBlock"
                         title: "Repeat block"
                         glyph: "↻"
                         tint: Theme.violet
-                        onActivated: root.creator.addBlock()
+                        onActivated: steps.adding(() => root.creator.addBlock())
                     }
                 }
             }
 
-            RowLayout {
+            // The footer: the message, up to two lines, then the keys at the right edge (only those shown take
+            // room). It keeps the room of two lines whatever the message, so its height never follows its width.
+            Item {
+                id: footer
+                objectName: "footer"
                 Layout.fillWidth: true
-                spacing: 10
+                implicitHeight: Math.max(2 * messageMetrics.height, footerKeys.implicitHeight)
+                FontMetrics {
+                    id: messageMetrics
+                    font: footerMessage.font
+                }
                 Text {
+                    id: footerMessage
                     objectName: "footerMessage"
-                    Layout.fillWidth: true
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: footer.width - footerKeys.width - 10
                     text: root.creator?.message ?? ""
                     font: Theme.pixel(11, Font.Black, 1.2)
                     color: (root.creator?.valid ?? true) ? Theme.lime : root.errorColour
@@ -267,22 +328,30 @@ Rectangle {
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
-                ChromeButton { title: "Close"; glyph: "✕"; onActivated: root.creator.close() }
-                ChromeButton {
-                    objectName: "saveKey"
-                    visible: root.creator?.valid ?? false
-                    title: "Save"
-                    glyph: "✓"
-                    tint: Theme.lime
-                    shortcut: "Ctrl+S"
-                    onActivated: root.creator.saveDraft()
-                }
-                ChromeButton {
-                    visible: root.creator?.canSaveAndStart ?? false
-                    title: "Save & start"
-                    glyph: "▷"
-                    tint: Theme.amber
-                    onActivated: root.creator.saveAndStart()
+                Row {
+                    id: footerKeys
+                    objectName: "footerKeys"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 10
+                    ChromeButton { objectName: "closeKey"; title: "Close"; glyph: "✕"; onActivated: root.creator.close() }
+                    ChromeButton {
+                        objectName: "saveKey"
+                        visible: root.creator?.valid ?? false
+                        title: "Save"
+                        glyph: "✓"
+                        tint: Theme.lime
+                        shortcut: "Ctrl+S"
+                        onActivated: root.creator.saveDraft()
+                    }
+                    ChromeButton {
+                        objectName: "saveAndStartKey"
+                        visible: root.creator?.canSaveAndStart ?? false
+                        title: "Save & start"
+                        glyph: "▷"
+                        tint: Theme.amber
+                        onActivated: root.creator.saveAndStart()
+                    }
                 }
             }
         }

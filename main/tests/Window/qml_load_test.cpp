@@ -62,7 +62,7 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
         return {{"creator", QVariant::fromValue(creator.model())}, {"kind", "step"}, {"entryId", ""}, {"stepId", ""},
                 {"number", "1"}, {"name", "Warmup"}, {"duration", "5:00"}, {"watts", "150"}, {"toWatts", ""},
                 {"pace", "9:30"}, {"toPace", ""}, {"ramp", false}, {"erg", true}, {"miles", false},
-                {"repeatCount", "3"}, {"index", 0}};
+                {"repeatCount", "3"}, {"index", 0}, {"placeInBlock", -1}, {"endsBlock", false}};
     }
     if (file == QStringLiteral("FrameReport.qml"))
         return {{"view", viewValue}, {"target", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};

@@ -144,4 +144,24 @@ TEST(StepRowsModel, TypingChangesOneRowInPlaceAndMovesKeepRows) {
     EXPECT_GE(moved.size() + inserted.size() + removed.size(), 3);
 }
 
+TEST(StepRowsModel, BlockStepsKnowTheirPlaceAndTheLastOneClosesTheBlock) {
+    CountingIds ids;
+    DraftPlan draft{.entries = {singleOf({}), blockOf({DraftStep{}, DraftStep{}}), singleOf({})}};
+    StepRowsModel rows;
+    rows.update(draft);
+    EXPECT_EQ(column(rows, StepRowsModel::PlaceInBlockRole), (QStringList{"-1", "-1", "0", "1", "-1"}));
+    EXPECT_EQ(column(rows, StepRowsModel::EndsBlockRole), (QStringList{"false", "false", "false", "true", "false"}));
+
+    // A step added to the block moves the block's end: the former last row changes, in place.
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    step_list::addBlockStep(draft, draft.entries[1].id);
+    rows.update(draft);
+    EXPECT_EQ(column(rows, StepRowsModel::PlaceInBlockRole), (QStringList{"-1", "-1", "0", "1", "2", "-1"}));
+    EXPECT_EQ(column(rows, StepRowsModel::EndsBlockRole),
+              (QStringList{"false", "false", "false", "false", "true", "false"}));
+    QList<int> changedRows;  // the former last step, and the step after the block renumbered
+    for (const QList<QVariant>& signal : changed) changedRows << signal[0].value<QModelIndex>().row();
+    EXPECT_EQ(changedRows, (QList<int>{3, 5}));
+}
+
 }  // namespace

@@ -1,12 +1,16 @@
 // The workout creator's window on the test display, driven as a user drives it: typing into a step keeps the
 // field's focus and caret while the profile follows, Ctrl+S saves into the library that the workout popover
-// lists. With PEDALWICK_SHOT_DIR set, the pictures are saved there to look at.
+// lists; at the default and the minimum size the header and footer fit the window without overlapping, and a
+// row added by a key comes into view. With PEDALWICK_SHOT_DIR set, the pictures are saved there to look at.
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <optional>
 
 #include "Popovers/PlanSection.hpp"
 #include "Popovers/popover_fakes.hpp"
@@ -31,6 +35,57 @@ struct CreatorWindowTest : QmlWindowTest {
     }
     CreatorModel& model() { return *creator.model(); }
     QString text(const QString& name) { return item(name)->property("text").toString(); }
+
+    static QRectF sceneRect(QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+    static bool shown(QQuickItem* i) {
+        for (; i; i = i->parentItem()) {
+            if (!i->isVisible()) return false;
+        }
+        return true;
+    }
+    // Frames are drawn until the named items stop moving: the positioners and the list lay out at a frame.
+    void settle(const QStringList& names) {
+        const auto places = [&] {
+            QList<QRectF> rects;
+            for (const QString& name : names) {
+                QQuickItem* found = findItem(window->contentItem(), name);
+                rects << (found ? sceneRect(found) : QRectF());
+            }
+            return rects;
+        };
+        QList<QRectF> before;
+        for (int frame = 0; frame < 10 && places() != before; ++frame) {
+            before = places();
+            QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+            window->update();
+            ASSERT_TRUE(swapped.wait(2000));
+        }
+    }
+    void resize(QSize size) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }));
+    }
+    // The list's row `index`, once the list has made it.
+    QQuickItem* stepRow(int index) {
+        QQuickItem* list = item(QStringLiteral("stepList"));
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+        return row;
+    }
+    // Whether `target` shows whole in the step list's height, under its column titles (the rows of a narrow
+    // window scroll sideways as well).
+    bool inRowsView(QQuickItem* target) {
+        const QRectF rect = sceneRect(target);
+        const QRectF area = rowsViewport();
+        return rect.top() >= area.top() - 0.5 && rect.bottom() <= area.bottom() + 0.5;
+    }
+    QRectF rowsViewport() {
+        QQuickItem* list = item(QStringLiteral("stepList"));
+        const auto* titles = list->property("headerItem").value<QQuickItem*>();
+        QRectF area = sceneRect(list);
+        area.setTop(area.top() + (titles ? titles->height() : 0));
+        return area;
+    }
 
     QTemporaryDir folder;
     FakeControls controls;
@@ -127,6 +182,140 @@ TEST_F(CreatorWindowTest, ARunDraftWithARepeatBlockAndAnErrorFooter) {
     window->resize(820, 560);
     QTest::qWait(50);
     shoot(QStringLiteral("creator-minimum-size"));
+}
+
+TEST_F(CreatorWindowTest, HeaderAndFooterFitTheWindowAtTheDefaultAndTheMinimumSize) {
+    open();
+    QFile plan(folder.filePath(QStringLiteral("Tempo.json")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(R"({"version": 1, "name": "Tempo", "sport": "bike", "steps": [{"seconds": 600, "watts": 200}]})");
+    plan.close();
+
+    const QStringList headerParts{"planName", "bikeKey", "runKey", "hideClockKey", "summary",
+                                  "newKey",   "deleteKey", "openKey", "guideKey"};
+    const QStringList footerParts{"footerMessage", "closeKey", "saveKey", "saveAndStartKey"};
+    struct Case {
+        QSize size;
+        bool fileOpen;
+        bool broken;
+        bool headerOnOneLine;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {{1280, 800}, false, false, true, "creator-header-1280x800"},
+        {{1280, 800}, true, false, true, "creator-header-with-delete-1280x800"},
+        {{1280, 800}, true, true, true, "creator-broken-1280x800"},
+        {{820, 560}, false, false, false, "creator-header-820x560"},
+        {{820, 560}, true, true, false, "creator-broken-820x560"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        model().reset();
+        if (c.fileOpen) model().load(plan.fileName());
+        if (c.broken) {
+            DraftPlan broken = model().draft();
+            broken.entries[0].steps[0].watts = "lots";
+            model().setDraft(broken);
+        }
+        resize(c.size);
+        settle(headerParts + footerParts);
+        shoot(QString::fromLatin1(c.shot));
+
+        // Inside the editor column, which ends 20 points in from the window's right edge, and apart.
+        const QRectF editor(260, 0, c.size.width() - 280, c.size.height());
+        std::vector<QQuickItem*> parts;
+        for (const QString& name : headerParts + footerParts) {
+            QQuickItem* part = item(name);
+            if (part && shown(part)) parts.push_back(part);
+        }
+        EXPECT_EQ(parts.size(), std::size_t(c.broken ? 10 : c.fileOpen ? 13 : 12));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const QRectF rect = sceneRect(parts[i]);
+            EXPECT_TRUE(editor.contains(rect)) << parts[i]->objectName().toStdString();
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                EXPECT_FALSE(rect.intersects(sceneRect(parts[j])))
+                    << parts[i]->objectName().toStdString() << " over " << parts[j]->objectName().toStdString();
+            }
+        }
+
+        // The header: one line while there is room for it, else the file keys under the name.
+        const QRectF name = sceneRect(item(QStringLiteral("planName")));
+        EXPECT_GE(name.width(), 160);
+        EXPECT_LE(name.width(), 380);
+        for (const char* key : {"newKey", "openKey", "guideKey"}) {
+            const QRectF rect = sceneRect(item(QString::fromLatin1(key)));
+            if (c.headerOnOneLine) {
+                EXPECT_NEAR(rect.center().y(), name.center().y(), 1) << key;
+            } else {
+                EXPECT_GT(rect.top(), name.bottom()) << key;
+            }
+        }
+        EXPECT_NEAR(sceneRect(item(QStringLiteral("guideKey"))).right(), editor.right(), 1);
+
+        // The footer's keys end at the right edge, Close first: alone while the draft is broken.
+        const QRectF close = sceneRect(item(QStringLiteral("closeKey")));
+        const QRectF last = sceneRect(item(c.broken ? QStringLiteral("closeKey") : QStringLiteral("saveAndStartKey")));
+        EXPECT_NEAR(last.right(), editor.right(), 1);
+        EXPECT_LT(close.right(), last.right() + 1);
+    }
+}
+
+TEST_F(CreatorWindowTest, ALongFooterMessageTakesTwoLinesAtTheMinimumSize) {
+    open({820, 560});
+    model().setName(QStringLiteral("Threshold over-unders with a long warm-up and an easy cool-down"));
+    std::optional<bool> saved;
+    model().save([&](bool written) { saved = written; });
+    ASSERT_EQ(saved, true);
+    settle({QStringLiteral("footerMessage"), QStringLiteral("footerKeys")});
+    shoot(QStringLiteral("creator-long-status-820x560"));
+
+    QQuickItem* message = item(QStringLiteral("footerMessage"));
+    EXPECT_EQ(message->property("lineCount").toInt(), 2);
+    EXPECT_TRUE(message->property("truncated").toBool());
+    const QRectF text = sceneRect(message);
+    EXPECT_NEAR(text.height(), message->property("contentHeight").toReal(), 1) << "no line is cut off";
+    EXPECT_TRUE(QRectF(0, 0, 820, 560).contains(text));
+    EXPECT_GE(text.top(), sceneRect(item(QStringLiteral("stepList"))).bottom());
+    EXPECT_LT(text.right(), sceneRect(item(QStringLiteral("closeKey"))).left());
+
+    resize({1280, 800});
+    settle({QStringLiteral("footerMessage"), QStringLiteral("footerKeys")});
+    EXPECT_EQ(message->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(message->property("truncated").toBool());
+}
+
+TEST_F(CreatorWindowTest, ARowAddedByAKeyComesIntoView) {
+    open({820, 560});
+    const auto addedRowShows = [&](int index, const char* what) {
+        settle({QStringLiteral("stepList"), QStringLiteral("addStep")});
+        QQuickItem* row = stepRow(index);
+        ASSERT_TRUE(row) << what;
+        EXPECT_TRUE(inRowsView(row)) << what;
+    };
+    click(item(QStringLiteral("addBlock")));  // rows 0-2 the template, 3 the block's head, 4 and 5 its steps
+    addedRowShows(5, "the block's last step");
+    EXPECT_TRUE(inRowsView(item(QStringLiteral("addStep")))) << "the add keys under it";
+    click(item(QStringLiteral("addStep")));
+    addedRowShows(6, "a step after the block");
+    click(item(QStringLiteral("addStep")));
+    addedRowShows(7, "a second step after the block");
+    shoot(QStringLiteral("creator-added-rows-820x560"));
+
+    // A step added inside the block, with the list scrolled back to its start, lands in the middle of the list.
+    QQuickItem* list = item(QStringLiteral("stepList"));
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    list->setProperty("contentX", list->property("contentWidth").toReal() - list->width());  // the keys' end
+    settle({QStringLiteral("stepList")});
+    ASSERT_TRUE(stepRow(3));
+    QQuickItem* blockStepKey = findItem(stepRow(3), QStringLiteral("addBlockStep"));
+    ASSERT_TRUE(blockStepKey);
+    ASSERT_TRUE(inRowsView(blockStepKey));
+    ASSERT_TRUE(QRectF(0, 0, 820, 560).contains(centre(blockStepKey)));
+    click(blockStepKey);
+    ASSERT_EQ(model().draft().entries[3].steps.size(), 3u);
+    addedRowShows(6, "the block's new third step");
+    EXPECT_EQ(stepRow(6)->property("name").toString(), QString());
+    EXPECT_EQ(stepRow(6)->property("number").toString(), QStringLiteral("6"));
 }
 
 }  // namespace

@@ -261,29 +261,9 @@ Rectangle {
                     id: stepRow
                     creator: root.creator
                     rowWidth: steps.rowWidth
-                    onAddingBlockStep: steps.adding(() => root.creator.addBlockStep(stepRow.entryId))
+                    onAddingBlockStep: root.creator.addBlockStep(stepRow.entryId)
                 }
 
-                // A row added by one of the add keys comes into view; at the end of the list, with the add keys
-                // under it.
-                property bool watching: false
-                property int added: -1
-                function adding(add) {
-                    added = -1
-                    watching = true
-                    add()
-                    watching = false
-                    if (added < 0) return
-                    forceLayout()
-                    if (added >= count - 1) positionViewAtEnd()
-                    else positionViewAtIndex(added, ListView.Contain)
-                }
-                Connections {
-                    target: root.creator?.rows ?? null
-                    function onRowsInserted(parent, first, last) {
-                        if (steps.watching) steps.added = Math.max(steps.added, last)
-                    }
-                }
                 footer: Row {
                     topPadding: 6
                     bottomPadding: 8
@@ -293,14 +273,14 @@ Rectangle {
                         title: "Step"
                         glyph: "＋"
                         tint: Theme.lime
-                        onActivated: steps.adding(() => root.creator.addStep())
+                        onActivated: root.creator.addStep()
                     }
                     ChromeButton {
                         objectName: "addBlock"
                         title: "Repeat block"
                         glyph: "↻"
                         tint: Theme.violet
-                        onActivated: steps.adding(() => root.creator.addBlock())
+                        onActivated: root.creator.addBlock()
                     }
                 }
             }

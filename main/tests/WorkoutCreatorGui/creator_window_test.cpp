@@ -284,38 +284,26 @@ TEST_F(CreatorWindowTest, ALongFooterMessageTakesTwoLinesAtTheMinimumSize) {
     EXPECT_FALSE(message->property("truncated").toBool());
 }
 
-TEST_F(CreatorWindowTest, ARowAddedByAKeyComesIntoView) {
+TEST_F(CreatorWindowTest, AddingRowsLeavesTheListWhereTheRiderScrolledIt) {
     open({820, 560});
-    const auto addedRowShows = [&](int index, const char* what) {
-        settle({QStringLiteral("stepList"), QStringLiteral("addStep")});
-        QQuickItem* row = stepRow(index);
-        ASSERT_TRUE(row) << what;
-        EXPECT_TRUE(inRowsView(row)) << what;
+    QQuickItem* list = item(QStringLiteral("stepList"));
+    const auto scrollToTheAddKeys = [&] {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inRowsView(item(QStringLiteral("addStep"))); }));
     };
     click(item(QStringLiteral("addBlock")));  // rows 0-2 the template, 3 the block's head, 4 and 5 its steps
-    addedRowShows(5, "the block's last step");
-    EXPECT_TRUE(inRowsView(item(QStringLiteral("addStep")))) << "the add keys under it";
+    scrollToTheAddKeys();
+    const qreal before = list->property("contentY").toReal();
     click(item(QStringLiteral("addStep")));
-    addedRowShows(6, "a step after the block");
-    click(item(QStringLiteral("addStep")));
-    addedRowShows(7, "a second step after the block");
+    settle({QStringLiteral("stepList")});
+    ASSERT_EQ(list->property("count").toInt(), 7);
+    EXPECT_EQ(list->property("contentY").toReal(), before) << "the new row waits until the rider scrolls to it";
+    EXPECT_FALSE(inRowsView(item(QStringLiteral("addStep"))));
     shoot(QStringLiteral("creator-added-rows-820x560"));
 
-    // A step added inside the block, with the list scrolled back to its start, lands in the middle of the list.
-    QQuickItem* list = item(QStringLiteral("stepList"));
-    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-    list->setProperty("contentX", list->property("contentWidth").toReal() - list->width());  // the keys' end
-    settle({QStringLiteral("stepList")});
-    ASSERT_TRUE(stepRow(3));
-    QQuickItem* blockStepKey = findItem(stepRow(3), QStringLiteral("addBlockStep"));
-    ASSERT_TRUE(blockStepKey);
-    ASSERT_TRUE(inRowsView(blockStepKey));
-    ASSERT_TRUE(QRectF(0, 0, 820, 560).contains(centre(blockStepKey)));
-    click(blockStepKey);
-    ASSERT_EQ(model().draft().entries[3].steps.size(), 3u);
-    addedRowShows(6, "the block's new third step");
-    EXPECT_EQ(stepRow(6)->property("name").toString(), QString());
-    EXPECT_EQ(stepRow(6)->property("number").toString(), QStringLiteral("6"));
+    scrollToTheAddKeys();
+    ASSERT_TRUE(stepRow(6));
+    EXPECT_TRUE(inRowsView(stepRow(6)));
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+#include "TerritoryPanel/TerritoryRenderer.hpp"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+#include "TerritoryPanel/TerritoryPalette.hpp"
+
+namespace {
+
+namespace tp = territorypalette;
+using territory::TerritoryFrame;
+
+constexpr double kCellsAcross = 48.0;
+
+double cellSize(QSizeF size) { return size.width() / kCellsAcross; }
+
+QFont face(int pixelSize, int weight) {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+// A text on a dark plate, its top centre at `at`.
+void tag(QPainter& painter, const QString& text, const QFont& font, const QColor& colour, QPointF at) {
+    const QFontMetricsF metrics(font);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, 400, 40), Qt::AlignLeft | Qt::AlignTop, text);
+    const double w = bounds.width();
+    const double h = bounds.height();
+    painter.fillRect(QRectF(at.x() - w / 2 - 3, at.y() - 1, w + 6, h + 2), tp::withOpacity(tp::voidColor, 0.7));
+    painter.setFont(font);
+    painter.setPen(colour);
+    painter.drawText(QRectF(at.x() - w / 2, at.y(), w, h), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void drawRider(QPainter& painter, QPointF at, double heading, double speedMps, double cell, double scale,
+               const QColor& fill, const QColor& stroke) {
+    const double s = scale * cell;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(at);
+    painter.rotate(heading * 180.0 / M_PI);
+    const double length = speedMps * cell * 0.38;
+    if (length > 0.5) {
+        QPen streak(tp::withOpacity(fill, 0.45), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        streak.setMiterLimit(10);
+        painter.setPen(streak);
+        painter.drawLine(QPointF(-0.6 * s, -0.45 * s), QPointF(-0.6 * s - 0.7 * length, -0.45 * s));
+        painter.drawLine(QPointF(-0.6 * s, 0), QPointF(-0.6 * s - length, 0));
+        painter.drawLine(QPointF(-0.6 * s, 0.45 * s), QPointF(-0.6 * s - 0.7 * length, 0.45 * s));
+    }
+    QPainterPath body;
+    body.moveTo(s, 0);
+    body.lineTo(-0.7 * s, 0.65 * s);
+    body.lineTo(-0.35 * s, 0);
+    body.lineTo(-0.7 * s, -0.65 * s);
+    body.closeSubpath();
+    painter.fillPath(body, fill);
+    painter.strokePath(body, QPen(stroke, 1.5));
+    painter.restore();
+}
+
+void drawGrid(QPainter& painter, const TerritoryFrame& frame, QPointF origin, double c, QSizeF size) {
+    const QRectF board(origin, QSizeF(frame.width * c, frame.height * c));
+    QPainterPath grid;
+    const auto firstLine = [](std::int32_t from) { return static_cast<std::int64_t>(std::ceil(from / 8.0)) * 8; };
+    const double top = std::max(0.0, board.top());
+    const double bottom = std::min(board.bottom(), size.height());
+    for (std::int64_t g = firstLine(frame.view_x); g <= std::int64_t(frame.view_x) + frame.view_width; g += 8) {
+        const double x = origin.x() + g * c;
+        grid.moveTo(x, top);
+        grid.lineTo(x, bottom);
+    }
+    const double left = std::max(0.0, board.left());
+    const double right = std::min(board.right(), size.width());
+    for (std::int64_t g = firstLine(frame.view_y); g <= std::int64_t(frame.view_y) + frame.view_height; g += 8) {
+        const double y = origin.y() + g * c;
+        grid.moveTo(left, y);
+        grid.lineTo(right, y);
+    }
+    painter.strokePath(grid, QPen(tp::withOpacity(tp::ink, 0.07), 1));
+}
+
+QColor runColour(std::uint8_t byte, double highlight) {
+    const std::uint8_t owner = byte & 0x0F;
+    if (byte & territory::CELL_TRAIL)
+        return owner == 1 ? tp::withOpacity(tp::magenta, 0.85) : tp::withOpacity(tp::ownerColor(owner), 0.8);
+    if ((byte & territory::CELL_HIGHLIGHT) && highlight > 0) return tp::withOpacity(tp::lime, 0.6 * highlight + 0.35);
+    return owner == 1 ? tp::withOpacity(tp::cyan, 0.35) : tp::withOpacity(tp::ownerColor(owner), 0.28);
+}
+
+void drawCells(QPainter& painter, const TerritoryFrame& frame, QPointF origin, double c, double highlight) {
+    const std::size_t width = frame.view_width;
+    for (std::size_t r = 0; r < frame.view_height; ++r) {
+        const std::size_t rowStart = r * width;
+        if (rowStart >= frame.cells.size()) break;
+        const std::size_t rowEnd = std::min(rowStart + width, frame.cells.size());
+        for (std::size_t i = rowStart; i < rowEnd;) {
+            const std::uint8_t byte = frame.cells[i];
+            std::size_t j = i + 1;
+            while (j < rowEnd && frame.cells[j] == byte) ++j;
+            if ((byte & 0x0F) != 0) {
+                const double x = origin.x() + (frame.view_x + double(i - rowStart)) * c;
+                const double y = origin.y() + (frame.view_y + double(r)) * c;
+                painter.fillRect(QRectF(x, y, double(j - i) * c, c), runColour(byte, highlight));
+            }
+            i = j;
+        }
+    }
+}
+
+void drawPlayerTag(QPainter& painter, const TerritoryFrame& frame, QPointF centre, double below, double highlight,
+                   double cutFlash) {
+    const double kmh = frame.speed_mps * 3.6;
+    double y = centre.y() + below;
+    tag(painter, tp::count(frame.owned_cells), face(12, QFont::Black), tp::lime, QPointF(centre.x(), y));
+    y += 16;
+    tag(painter,
+        QStringLiteral("%1 KM/H · %2 W").arg(QString::number(kmh, 'f', 0), QString::number(frame.power_watts, 'f', 0)),
+        face(8, QFont::Black), tp::ink, QPointF(centre.x(), y));
+    const QRectF bar(centre.x() - 30, y + 13, 60, 3);
+    painter.fillRect(bar, tp::withOpacity(tp::ink, 0.15));
+    QLinearGradient gradient(bar.left(), 0, bar.right(), 0);
+    gradient.setColorAt(0, tp::cyan);
+    gradient.setColorAt(0.5, tp::lime);
+    gradient.setColorAt(1, tp::amber);
+    painter.fillRect(QRectF(bar.left(), bar.top(), std::clamp(kmh / 60.0, 0.0, 1.0) * 60, 3), gradient);
+
+    double above = centre.y() - below - 12;
+    if (highlight > 0) {
+        tag(painter, QStringLiteral("+%1 CAPTURED").arg(frame.last_capture_cells), face(8, QFont::Black),
+            tp::withOpacity(tp::amber, highlight), QPointF(centre.x(), above));
+        above -= 13;
+    }
+    if (cutFlash > 0)
+        tag(painter, QStringLiteral("TRAIL CUT"), face(8, QFont::Black), tp::withOpacity(tp::magenta, cutFlash),
+            QPointF(centre.x(), above));
+}
+
+}  // namespace
+
+QPointF territoryScreenPoint(const TerritoryFrame& frame, QSizeF size, double x, double y) {
+    const double c = cellSize(size);
+    return QPointF(size.width() / 2 - frame.x * c + x * c, size.height() / 2 - frame.y * c + y * c);
+}
+
+void drawTerritoryBoard(QPainter& painter, const TerritoryFrame& frame, double highlight, double cutFlash, QSizeF size) {
+    const double c = cellSize(size);
+    const QPointF origin = territoryScreenPoint(frame, size, 0, 0);
+    painter.fillRect(QRectF(QPointF(0, 0), size), tp::voidColor);
+    painter.fillRect(QRectF(origin, QSizeF(frame.width * c, frame.height * c)), tp::panelDark);
+    drawGrid(painter, frame, origin, c, size);
+    drawCells(painter, frame, origin, c, highlight);
+
+    for (const territory::TerritoryRider& rider : frame.riders) {
+        const QPointF p = territoryScreenPoint(frame, size, rider.x, rider.y);
+        if (!(p.x() > -4 * c && p.x() < size.width() + 4 * c && p.y() > -4 * c && p.y() < size.height() + 4 * c))
+            continue;
+        const QColor colour = tp::ownerColor(rider.id);
+        drawRider(painter, p, rider.heading, rider.speed_mps, c, 1.1, colour, tp::voidColor);
+        tag(painter, QString::fromStdString(rider.name).toUpper() + QLatin1Char(' ') + tp::count(rider.owned_cells),
+            face(7, QFont::Black), colour, QPointF(p.x(), p.y() + 1.1 * c + 3));
+    }
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    drawRider(painter, centre, frame.heading, frame.speed_mps, c, 1.4, tp::ink, tp::magenta);
+    drawPlayerTag(painter, frame, centre, 1.4 * c + 4, highlight, cutFlash);
+}

@@ -36,6 +36,7 @@
 #include "Support/Scheduler.hpp"
 #include "Support/Secrets.hpp"
 #include "Support/Settings.hpp"
+#include "Extras/ExtrasStore.hpp"
 #include "Window/ContentView.hpp"
 #include "Window/HelpMenu.hpp"
 #include "Usage/Usage.hpp"
@@ -180,6 +181,13 @@ int runApplication(int argc, char* argv[]) {
     // from its file: how the tests and the benchmarks ride the real application.
     if (sensors.simulatedRadio()) sensors.startWorkoutNamed(qEnvironmentVariable("PEDALWICK_START_WORKOUT"));
     if (sensors.simulatedRadio()) StartPlan::fromEnvironment(sensors);
+    // An extra panel shown at launch, the territory game too: how the benchmarks measure a panel's cost.
+    if (sensors.simulatedRadio()) {
+        if (const auto extra = extraPanelIDFromRawValue(qEnvironmentVariable("PEDALWICK_SHOW_EXTRA"))) {
+            auto& extras = *qobject_cast<ExtrasStore*>(view.extrasObject());
+            if (!extras.visible().contains(*extra)) extras.toggle(*extra);
+        }
+    }
 
     appInfo("app", QStringLiteral("started"));
     const int code = QGuiApplication::exec();

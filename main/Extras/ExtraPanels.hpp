@@ -9,10 +9,22 @@
 #include "Extras/Stopwatch.hpp"
 #include "Extras/WebPageController.hpp"
 #include "Extras/WebPageStore.hpp"
+#include "LandscapePanel/LandscapeController.hpp"
+#include "TerritoryPanel/TerritoryController.hpp"
 
 class Clock;
 class Scheduler;
+class SensorStore;
 class Settings;
+class LandscapeUsage;
+class TerritoryAccount;
+
+// What the landscape and territory panels read: the live readings and the account; either may be none.
+struct ExtraPanelSources {
+    const SensorStore* sensors = nullptr;
+    TerritoryAccount* territoryAccount = nullptr;
+    LandscapeUsage* landscapeUsage = nullptr;
+};
 
 // The extra panels' side of the main window: the stores that remember the countdown, web page, landscape and
 // territory panels across launches, and the state of a shown panel that lives only as long as the panel —
@@ -26,7 +38,8 @@ class ExtraPanels : public QObject {
     Q_PROPERTY(PanelGeometryStore* landscape READ landscapeGeometry CONSTANT)
     Q_PROPERTY(PanelGeometryStore* territory READ territoryGeometry CONSTANT)
 public:
-    ExtraPanels(Settings& settings, const Clock& clock, Scheduler& scheduler, QObject* parent = nullptr);
+    ExtraPanels(Settings& settings, const Clock& clock, Scheduler& scheduler, ExtraPanelSources sources = {},
+                QObject* parent = nullptr);
     ~ExtraPanels() override;
 
     RaceCountdownStore* countdown() const { return countdown_.get(); }
@@ -40,10 +53,17 @@ public:
     Q_INVOKABLE Stopwatch* makeStopwatch(QObject* owner);
     Q_INVOKABLE RaceCountdownEditor* makeCountdownEditor(QObject* owner);
     Q_INVOKABLE WebPageController* makeWebPageController(QObject* owner);
+    // The territory game of a shown panel, started and ticking; when `owner` goes, it stops, saves the board
+    // once more and goes itself once its saves have ended.
+    Q_INVOKABLE TerritoryController* makeTerritoryController(QObject* owner);
+    // The landscape scene's controller of a shown panel, following the sensor store.
+    Q_INVOKABLE LandscapeController* makeLandscapeController(QObject* owner);
 
 private:
     const Clock& clock_;
+    Settings& settings_;
     Scheduler& scheduler_;
+    ExtraPanelSources sources_;
     std::unique_ptr<RaceCountdownStore> countdown_;
     std::unique_ptr<WebPageStore> webPage_;
     std::unique_ptr<LandscapeStore> landscape_;

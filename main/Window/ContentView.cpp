@@ -35,7 +35,8 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
       canvas_(std::make_unique<PanelCanvas>(*layout_, *panels_)),
       toolbarPlace_(std::make_unique<ToolbarPlace>(*layout_)),
       extras_(std::make_unique<ExtrasStore>(deps_.settings)),
-      extraPanels_(std::make_unique<ExtraPanels>(deps_.settings, deps_.clock, deps_.scheduler)),
+      extraPanels_(std::make_unique<ExtraPanels>(deps_.settings, deps_.clock, deps_.scheduler,
+                                                 ExtraPanelSources{deps_.sensors, nullptr, &deps_.services})),
       toolbarStatus_(std::make_unique<ToolbarStatus>(deps_.sensors, deps_.account)),
       confirmation_(deps_.workout, deps_.account, this),
       logExport_(deps_.log, this) {

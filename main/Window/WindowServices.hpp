@@ -2,12 +2,12 @@
 #include <QStringList>
 
 #include "Extras/ExtraPanelID.hpp"
+#include "LandscapePanel/LandscapeUsage.hpp"
 
 // The application services the main window starts and informs: usage counting, the crash-report and update
 // checks at launch. The running application connects the real services; tests record the calls.
-class WindowServices {
+class WindowServices : public LandscapeUsage {
 public:
-    virtual ~WindowServices() = default;
     virtual void startUsage() = 0;
     virtual void overlayChanged(bool on) = 0;
     // An extra panel was open for `seconds` (counted every minute).
@@ -20,6 +20,9 @@ public:
     virtual void showEquipmentReports() = 0;
     // A feedback mail naming the connected devices (the toolbar's Feedback key, the Help menu).
     virtual void composeFeedback(const QStringList& devices) = 0;
+    // The landscape scene's frame statistics, counted while usage sharing is on.
+    bool usageSharing() const override { return false; }
+    void landscapeMinute(quint32, quint32, quint32) override {}
 };
 
 class Usage;
@@ -38,6 +41,8 @@ public:
     void checkUpdatesNow() override {}
     void showEquipmentReports() override {}
     void composeFeedback(const QStringList&) override {}
+    bool usageSharing() const override;
+    void landscapeMinute(quint32 frames, quint32 over20ms, quint32 over33ms) override;
 
 private:
     Usage& usage_;

@@ -170,7 +170,7 @@ Item {
 
     // The extra panels: each one is made when it is switched on and goes, with everything it kept only for
     // itself, when it is switched off. A panel's file is loaded only then, so the web engine starts only with
-    // the web page panel.
+    // the web page and landscape panels.
     Repeater {
         model: canvasView.extraPanelOrder
         delegate: Loader {
@@ -178,8 +178,8 @@ Item {
             required property string modelData
             readonly property bool shown: canvasView.extras.visible.includes(modelData)
             readonly property string file: ({ whiteboard: "WhiteboardPanel.qml", countdown: "RaceCountdownPanel.qml",
-                                               webPage: "WebPagePanel.qml", stopwatch: "StopwatchPanel.qml" })[modelData]
-                                             || "PlaceholderExtraPanel.qml"
+                                               webPage: "WebPagePanel.qml", stopwatch: "StopwatchPanel.qml",
+                                               landscape: "LandscapePanel.qml", territory: "TerritoryPanel.qml" })[modelData]
             function follow() {
                 if (shown) setSource(file, { view: canvasView.view, panelId: modelData })
                 else source = ""

@@ -12,6 +12,8 @@
 struct CanvasWindowTest : QmlWindowTest {
     WindowHarness h;
 
+    explicit CanvasWindowTest(WindowHarness::Radio radio = WindowHarness::Radio::none) : h(true, radio) {}
+
     void showCanvas(int width = 1280, int height = 800) {
         showDocument(R"(import QtQuick
 import Pedalwick

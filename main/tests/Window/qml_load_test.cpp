@@ -41,10 +41,9 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
     if (file == QStringLiteral("Main.qml")) return {{"view", viewValue}, {"help", helpValue}};
     if (file == QStringLiteral("HelpMenuBar.qml")) return {{"help", helpValue}};
     if (file == QStringLiteral("CanvasView.qml")) return {{"view", viewValue}};
-    for (const char* panel : {"WhiteboardPanel", "RaceCountdownPanel", "StopwatchPanel"}) {
+    for (const char* panel : {"WhiteboardPanel", "RaceCountdownPanel", "StopwatchPanel", "TerritoryPanel"}) {
         if (file == QLatin1String(panel) + QStringLiteral(".qml")) return {{"view", viewValue}};
     }
-    if (file == QStringLiteral("PlaceholderExtraPanel.qml")) return {{"view", viewValue}, {"panelId", "landscape"}};
     if (file == QStringLiteral("ToolbarControls.qml")) return {{"view", viewValue}};
     if (file == QStringLiteral("DevicesKey.qml") || file == QStringLiteral("AccountKey.qml"))
         return {{"view", viewValue}, {"toolbar", QVariant::fromValue(harness.view->toolbarPlaceObject())}};
@@ -85,7 +84,7 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
         SCOPED_TRACE(file.toStdString());
         // Its import needs the web engine set up before the application object; the extra panels' tests, which
         // do that, make this view.
-        if (file == QStringLiteral("WebPagePanel.qml")) continue;
+        if (file == QStringLiteral("WebPagePanel.qml") || file == QStringLiteral("LandscapePanel.qml")) continue;
         QQmlComponent component(&engine, qmlFileUrl(file));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         if (file == QStringLiteral("Theme.qml")) continue;  // a singleton: made by its first user

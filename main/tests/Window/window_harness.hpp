@@ -34,6 +34,12 @@ struct RecordingServices : WindowServices {
     void composeFeedback(const QStringList& devices) override {
         calls.push_back("feedback: " + devices.join(QStringLiteral(", ")).toStdString());
     }
+    bool sharing = false;
+    bool usageSharing() const override { return sharing; }
+    void landscapeMinute(quint32 frames, quint32 over20ms, quint32 over33ms) override {
+        calls.push_back("landscape minute " + std::to_string(frames) + "," + std::to_string(over20ms) + "," +
+                        std::to_string(over33ms));
+    }
 };
 
 struct WindowHarness {

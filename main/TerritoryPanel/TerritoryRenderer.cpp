@@ -19,21 +19,30 @@ constexpr double kCellsAcross = 48.0;
 
 double cellSize(QSizeF size) { return size.width() / kCellsAcross; }
 
-QFont face(int pixelSize, int weight) {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-    font.setPixelSize(pixelSize);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+// The three faces the board writes in, made once: their metrics measure every tag of every frame.
+struct Face {
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+const Face& face(int pixelSize) {
+    static const auto make = [](int size) {
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(size);
+        font.setWeight(QFont::Black);
+        return Face{font, QFontMetricsF(font)};
+    };
+    static const Face seven = make(7), eight = make(8), twelve = make(12);
+    return pixelSize == 7 ? seven : pixelSize == 8 ? eight : twelve;
 }
 
 // A text on a dark plate, its top centre at `at`.
-void tag(QPainter& painter, const QString& text, const QFont& font, const QColor& colour, QPointF at) {
-    const QFontMetricsF metrics(font);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, 400, 40), Qt::AlignLeft | Qt::AlignTop, text);
+void tag(QPainter& painter, const QString& text, const Face& face, const QColor& colour, QPointF at) {
+    const QRectF bounds = face.metrics.boundingRect(QRectF(0, 0, 400, 40), Qt::AlignLeft | Qt::AlignTop, text);
     const double w = bounds.width();
     const double h = bounds.height();
     painter.fillRect(QRectF(at.x() - w / 2 - 3, at.y() - 1, w + 6, h + 2), tp::withOpacity(tp::voidColor, 0.7));
-    painter.setFont(font);
+    painter.setFont(face.font);
     painter.setPen(colour);
     painter.drawText(QRectF(at.x() - w / 2, at.y(), w, h), Qt::AlignLeft | Qt::AlignTop, text);
 }
@@ -118,11 +127,11 @@ void drawPlayerTag(QPainter& painter, const TerritoryFrame& frame, QPointF centr
                    double cutFlash) {
     const double kmh = frame.speed_mps * 3.6;
     double y = centre.y() + below;
-    tag(painter, tp::count(frame.owned_cells), face(12, QFont::Black), tp::lime, QPointF(centre.x(), y));
+    tag(painter, tp::count(frame.owned_cells), face(12), tp::lime, QPointF(centre.x(), y));
     y += 16;
     tag(painter,
         QStringLiteral("%1 KM/H · %2 W").arg(QString::number(kmh, 'f', 0), QString::number(frame.power_watts, 'f', 0)),
-        face(8, QFont::Black), tp::ink, QPointF(centre.x(), y));
+        face(8), tp::ink, QPointF(centre.x(), y));
     const QRectF bar(centre.x() - 30, y + 13, 60, 3);
     painter.fillRect(bar, tp::withOpacity(tp::ink, 0.15));
     QLinearGradient gradient(bar.left(), 0, bar.right(), 0);
@@ -133,12 +142,12 @@ void drawPlayerTag(QPainter& painter, const TerritoryFrame& frame, QPointF centr
 
     double above = centre.y() - below - 12;
     if (highlight > 0) {
-        tag(painter, QStringLiteral("+%1 CAPTURED").arg(frame.last_capture_cells), face(8, QFont::Black),
+        tag(painter, QStringLiteral("+%1 CAPTURED").arg(frame.last_capture_cells), face(8),
             tp::withOpacity(tp::amber, highlight), QPointF(centre.x(), above));
         above -= 13;
     }
     if (cutFlash > 0)
-        tag(painter, QStringLiteral("TRAIL CUT"), face(8, QFont::Black), tp::withOpacity(tp::magenta, cutFlash),
+        tag(painter, QStringLiteral("TRAIL CUT"), face(8), tp::withOpacity(tp::magenta, cutFlash),
             QPointF(centre.x(), above));
 }
 
@@ -164,7 +173,7 @@ void drawTerritoryBoard(QPainter& painter, const TerritoryFrame& frame, double h
         const QColor colour = tp::ownerColor(rider.id);
         drawRider(painter, p, rider.heading, rider.speed_mps, c, 1.1, colour, tp::voidColor);
         tag(painter, QString::fromStdString(rider.name).toUpper() + QLatin1Char(' ') + tp::count(rider.owned_cells),
-            face(7, QFont::Black), colour, QPointF(p.x(), p.y() + 1.1 * c + 3));
+            face(7), colour, QPointF(p.x(), p.y() + 1.1 * c + 3));
     }
     const QPointF centre(size.width() / 2, size.height() / 2);
     drawRider(painter, centre, frame.heading, frame.speed_mps, c, 1.4, tp::ink, tp::magenta);

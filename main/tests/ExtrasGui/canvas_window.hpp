@@ -46,3 +46,24 @@ Window {
         EXPECT_TRUE(QTest::qWaitFor([&] { return find(name) == nullptr; }));
     }
 };
+
+// The same for panels with a web view.
+struct WebEngineCanvasTest : CanvasWindowTest {
+    using CanvasWindowTest::CanvasWindowTest;
+
+    // Qt 6.4's web engine module complains about three of its own types when it is first imported; anything
+    // else still fails the test.
+    void TearDown() override {
+        window.reset();
+        QTest::qWait(10);
+        QStringList left = warnings.all();
+        left.removeIf([](const QString& message) {
+            return message.startsWith(QStringLiteral("QWebEngine")) &&
+                   message.endsWith(QStringLiteral(" is neither a QObject, nor default- and copy-constructible. You "
+                                                   "should not use it as a QML type."));
+        });
+        EXPECT_EQ(left, QStringList());
+        warnings.clear();
+        QmlWindowTest::TearDown();
+    }
+};

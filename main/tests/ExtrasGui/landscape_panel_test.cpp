@@ -20,8 +20,8 @@
 
 namespace {
 
-struct LandscapePanelTest : CanvasWindowTest {
-    LandscapePanelTest() : CanvasWindowTest(WindowHarness::Radio::simulated) {}
+struct LandscapePanelTest : WebEngineCanvasTest {
+    LandscapePanelTest() : WebEngineCanvasTest(WindowHarness::Radio::simulated) {}
 
     QQuickItem* panel() { return find(QStringLiteral("extra:landscape")); }
     LandscapeController* controller() { return panel()->property("controller").value<LandscapeController*>(); }
@@ -46,20 +46,6 @@ struct LandscapePanelTest : CanvasWindowTest {
             QCoreApplication::processEvents();
         }
     }
-    // Qt 6.4's web engine module complains about three of its own types when it is first imported.
-    void TearDown() override {
-        window.reset();
-        QTest::qWait(10);
-        QStringList left = warnings.all();
-        left.removeIf([](const QString& message) {
-            return message.startsWith(QStringLiteral("QWebEngine")) &&
-                   message.endsWith(QStringLiteral(" is neither a QObject, nor default- and copy-constructible. You "
-                                                   "should not use it as a QML type."));
-        });
-        EXPECT_EQ(left, QStringList());
-        warnings.clear();
-        QmlWindowTest::TearDown();
-    }
 };
 
 TEST_F(LandscapePanelTest, TheSceneGetsTheUpdatesRestartsPerWorkoutAndAnswersFrameStatistics) {
@@ -77,8 +63,8 @@ TEST_F(LandscapePanelTest, TheSceneGetsTheUpdatesRestartsPerWorkoutAndAnswersFra
     EXPECT_EQ(received()[0].toArray(), (QJsonArray{0, QStringLiteral("none"), 1000, QStringLiteral("km")}));
 
     h.settings.set(PanelFeed::distanceUnitKey, false);
+    h.clock.advance(5);
     h.sensors->startWorkout(recording::WorkoutMode::Running);
-    h.clock.advance(1);
     tick(0.5);
     // The workout's start seeds a new scene: a new page, loaded once more.
     const QString workoutSeed = QString::number(h.sensors->snapshot().workoutStartedAt->toSecsSinceEpoch());

@@ -59,28 +59,13 @@ private:
     int port_ = 0;
 };
 
-struct WebPagePanelTest : CanvasWindowTest {
+struct WebPagePanelTest : WebEngineCanvasTest {
     PageServer server;
     WebPageStore& store = *h.view->extraPanels().webPage();
 
     void SetUp() override {
         ASSERT_GT(server.port(), 0) << "the page server did not start";
         showCanvas();
-    }
-    // Qt 6.4's web engine module complains about three of its own types when it is first imported; anything
-    // else still fails the test.
-    void TearDown() override {
-        window.reset();
-        QTest::qWait(10);
-        QStringList left = warnings.all();
-        left.removeIf([](const QString& message) {
-            return message.startsWith(QStringLiteral("QWebEngine")) &&
-                   message.endsWith(QStringLiteral(" is neither a QObject, nor default- and copy-constructible. You "
-                                                   "should not use it as a QML type."));
-        });
-        EXPECT_EQ(left, QStringList());
-        warnings.clear();
-        QmlWindowTest::TearDown();
     }
     QQuickItem* panel() { return find(QStringLiteral("extra:webPage")); }
     QString title() { return panel()->property("title").toString(); }

@@ -6,6 +6,7 @@
 #include "Chrome/ToolbarPlace.hpp"
 #include "Extras/ExtraPanels.hpp"
 #include "Extras/ExtrasStore.hpp"
+#include "Account/AccountStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Panels/PanelsModel.hpp"
 #include "Popovers/AccountPopover.hpp"
@@ -14,6 +15,7 @@
 #include "SensorStore/DeviceFilter.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
+#include "TerritoryPanel/AccountTerritory.hpp"
 #include "Window/PanelFeed.hpp"
 #include "Window/AccountStatus.hpp"
 #include "Window/QuitCoordinator.hpp"
@@ -35,8 +37,12 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
       canvas_(std::make_unique<PanelCanvas>(*layout_, *panels_)),
       toolbarPlace_(std::make_unique<ToolbarPlace>(*layout_)),
       extras_(std::make_unique<ExtrasStore>(deps_.settings)),
-      extraPanels_(std::make_unique<ExtraPanels>(deps_.settings, deps_.clock, deps_.scheduler,
-                                                 ExtraPanelSources{deps_.sensors, nullptr, &deps_.services})),
+      territoryAccount_(deps_.accountStore
+                            ? std::make_unique<AccountTerritory>(*deps_.accountStore, *deps_.accountStore)
+                            : nullptr),
+      extraPanels_(std::make_unique<ExtraPanels>(
+          deps_.settings, deps_.clock, deps_.scheduler,
+          ExtraPanelSources{deps_.sensors, territoryAccount_.get(), &deps_.services})),
       toolbarStatus_(std::make_unique<ToolbarStatus>(deps_.sensors, deps_.account)),
       confirmation_(deps_.workout, deps_.account, this),
       logExport_(deps_.log, this) {

@@ -28,6 +28,7 @@ class QuitCoordinator;
 class SensorStore;
 class SensorWorkoutControls;
 class SessionLog;
+class TerritoryAccount;
 class Settings;
 class ToolbarPlace;
 class WindowReactions;
@@ -159,6 +160,8 @@ private:
     std::unique_ptr<PanelCanvas> canvas_;
     std::unique_ptr<ToolbarPlace> toolbarPlace_;
     std::unique_ptr<ExtrasStore> extras_;
+    // The territory game's board at the account; none without an account store.
+    std::unique_ptr<TerritoryAccount> territoryAccount_;
     std::unique_ptr<ExtraPanels> extraPanels_;
     std::unique_ptr<PanelFeed> feed_;
     std::unique_ptr<WindowReactions> reactions_;

@@ -12,7 +12,7 @@
 
 using Bytes = std::vector<std::uint8_t>;
 using decode::ControlResult;
-using Kind = decode::ControlResult::Kind;
+using ResultKind = decode::ControlResult::Kind;
 
 namespace {
 
@@ -78,15 +78,15 @@ TEST(ControlPointResponse, ResultCodes) {
         ControlResult expected;
     };
     const Case cases[] = {
-        {{0x80, 0x05, 0x01}, ControlResult::of(Kind::Success)},
-        {{0x80, 0x00, 0x02}, ControlResult::of(Kind::NotSupported)},
-        {{0x80, 0x11, 0x03}, ControlResult::of(Kind::InvalidParameter)},
-        {{0x80, 0x05, 0x04}, ControlResult::of(Kind::OperationFailed)},
-        {{0x80, 0x00, 0x05}, ControlResult::of(Kind::ControlNotPermitted)},
+        {{0x80, 0x05, 0x01}, ControlResult::of(ResultKind::Success)},
+        {{0x80, 0x00, 0x02}, ControlResult::of(ResultKind::NotSupported)},
+        {{0x80, 0x11, 0x03}, ControlResult::of(ResultKind::InvalidParameter)},
+        {{0x80, 0x05, 0x04}, ControlResult::of(ResultKind::OperationFailed)},
+        {{0x80, 0x00, 0x05}, ControlResult::of(ResultKind::ControlNotPermitted)},
         {{0x80, 0x05, 0x06}, ControlResult::unexpected(6)},
         {{0x80, 0x05, 0x00}, ControlResult::unexpected(0)},
         {{0x80, 0x05, 0xFF}, ControlResult::unexpected(0xFF)},
-        {{0x80, 0x05, 0x01, 0x99}, ControlResult::of(Kind::Success)},  // parameters after the code ignored
+        {{0x80, 0x05, 0x01, 0x99}, ControlResult::of(ResultKind::Success)},  // parameters after the code ignored
         {{0x80, 0x05}, ControlResult::unexpected(0)},
         {{0x05, 0x00, 0x01}, ControlResult::unexpected(0)},
         {{}, ControlResult::unexpected(0)},
@@ -103,10 +103,10 @@ TEST(ControlPointResponse, TheAnswerNamesTheRequestItAnswers) {
         ControlResult result;
     };
     const Case cases[] = {
-        {{0x80, 0x05, 0x01}, 0x05, ControlResult::of(Kind::Success)},
-        {{0x80, 0x00, 0x05}, 0x00, ControlResult::of(Kind::ControlNotPermitted)},
+        {{0x80, 0x05, 0x01}, 0x05, ControlResult::of(ResultKind::Success)},
+        {{0x80, 0x00, 0x05}, 0x00, ControlResult::of(ResultKind::ControlNotPermitted)},
         {{0x80, 0x11, 0x07}, 0x11, ControlResult::unexpected(7)},
-        {{0x80, 0x08, 0x01, 0x01}, 0x08, ControlResult::of(Kind::Success)},
+        {{0x80, 0x08, 0x01, 0x01}, 0x08, ControlResult::of(ResultKind::Success)},
         {{0x80, 0x05}, std::nullopt, ControlResult::unexpected(0)},
         {{0x05, 0x00, 0x01}, std::nullopt, ControlResult::unexpected(0)},
     };
@@ -117,11 +117,11 @@ TEST(ControlPointResponse, TheAnswerNamesTheRequestItAnswers) {
 }
 
 TEST(ControlPointResponse, DebugTexts) {
-    EXPECT_EQ(ControlResult::of(Kind::Success).debug_text(), "Success");
-    EXPECT_EQ(ControlResult::of(Kind::NotSupported).debug_text(), "NotSupported");
-    EXPECT_EQ(ControlResult::of(Kind::InvalidParameter).debug_text(), "InvalidParameter");
-    EXPECT_EQ(ControlResult::of(Kind::OperationFailed).debug_text(), "OperationFailed");
-    EXPECT_EQ(ControlResult::of(Kind::ControlNotPermitted).debug_text(), "ControlNotPermitted");
+    EXPECT_EQ(ControlResult::of(ResultKind::Success).debug_text(), "Success");
+    EXPECT_EQ(ControlResult::of(ResultKind::NotSupported).debug_text(), "NotSupported");
+    EXPECT_EQ(ControlResult::of(ResultKind::InvalidParameter).debug_text(), "InvalidParameter");
+    EXPECT_EQ(ControlResult::of(ResultKind::OperationFailed).debug_text(), "OperationFailed");
+    EXPECT_EQ(ControlResult::of(ResultKind::ControlNotPermitted).debug_text(), "ControlNotPermitted");
     EXPECT_EQ(ControlResult::unexpected(7).debug_text(), "Unexpected { code: 7 }");
 }
 

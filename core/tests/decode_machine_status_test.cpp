@@ -10,7 +10,7 @@
 
 using Bytes = std::vector<std::uint8_t>;
 using decode::MachineStatus;
-using Kind = decode::MachineStatus::Kind;
+using StatusKind = decode::MachineStatus::Kind;
 
 TEST(MachineStatus, EventsAndTheirParameters) {
     struct Case {
@@ -18,17 +18,17 @@ TEST(MachineStatus, EventsAndTheirParameters) {
         MachineStatus expected;
     };
     const Case cases[] = {
-        {{0xFF}, {Kind::ControlPermissionLost, 0xFF, std::nullopt}},
-        {{0xFF, 0x00}, {Kind::ControlPermissionLost, 0xFF, std::nullopt}},  // trailing bytes ignored
-        {{0x01}, {Kind::Reset, 0x01, std::nullopt}},
-        {{0x02, 0x01}, {Kind::StoppedOrPaused, 0x02, std::nullopt}},
-        {{0x03}, {Kind::StoppedBySafetyKey, 0x03, std::nullopt}},
-        {{0x04}, {Kind::StartedOrResumed, 0x04, std::nullopt}},
-        {{0x08, 0x96, 0x00}, {Kind::TargetPowerChanged, 0x08, 150}},
-        {{0x08, 0xFF, 0xFF}, {Kind::TargetPowerChanged, 0x08, -1}},
-        {{0x12, 0x00, 0x00, 0xF4, 0x01, 0x28, 0x33}, {Kind::SimulationChanged, 0x12, std::nullopt}},
-        {{0x05, 0x10, 0x27}, {Kind::Other, 0x05, std::nullopt}},
-        {{0x80}, {Kind::Other, 0x80, std::nullopt}},
+        {{0xFF}, {StatusKind::ControlPermissionLost, 0xFF, std::nullopt}},
+        {{0xFF, 0x00}, {StatusKind::ControlPermissionLost, 0xFF, std::nullopt}},  // trailing bytes ignored
+        {{0x01}, {StatusKind::Reset, 0x01, std::nullopt}},
+        {{0x02, 0x01}, {StatusKind::StoppedOrPaused, 0x02, std::nullopt}},
+        {{0x03}, {StatusKind::StoppedBySafetyKey, 0x03, std::nullopt}},
+        {{0x04}, {StatusKind::StartedOrResumed, 0x04, std::nullopt}},
+        {{0x08, 0x96, 0x00}, {StatusKind::TargetPowerChanged, 0x08, 150}},
+        {{0x08, 0xFF, 0xFF}, {StatusKind::TargetPowerChanged, 0x08, -1}},
+        {{0x12, 0x00, 0x00, 0xF4, 0x01, 0x28, 0x33}, {StatusKind::SimulationChanged, 0x12, std::nullopt}},
+        {{0x05, 0x10, 0x27}, {StatusKind::Other, 0x05, std::nullopt}},
+        {{0x80}, {StatusKind::Other, 0x80, std::nullopt}},
     };
     for (const auto& c : cases) {
         const auto decoded = decode::decode_machine_status(c.packet);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plan/workout_plan.hpp"
+#include "support/pace.hpp"
 
 using plan::PlanCursor;
 using plan::WorkoutPlan;
@@ -18,8 +19,6 @@ std::shared_ptr<WorkoutPlan> read(const std::string& json) {
     EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error().message());
     return result.ok() ? result.value() : nullptr;
 }
-
-double mps(double seconds_per_mile) { return plan::METERS_PER_MILE / seconds_per_mile; }
 
 // What one cursor call should report (a NaN or absent value is not looked at).
 struct Expect {

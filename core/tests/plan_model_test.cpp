@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plan/workout_plan.hpp"
+#include "support/pace.hpp"
 #include "support/log_capture.hpp"
 
 using plan::PlanSport;
@@ -35,8 +36,6 @@ std::vector<std::string> names(const WorkoutPlan& plan) {
     for (const auto& step : plan.steps()) out.push_back(step.name.value_or("-"));
     return out;
 }
-
-double mps(double seconds_per_mile) { return plan::METERS_PER_MILE / seconds_per_mile; }
 
 struct Case {
     const char* what;

@@ -13,3 +13,23 @@ if(PEDALWICK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Test code is compiled for building speed: light optimisation and line tables only. What it tests (the core
+# and the application library) keeps the build type's flags.
+set(PEDALWICK_TEST_COMPILE_OPTIONS -O1 -g1)
+
+# Gives each source of `sources` that names one of the given NAME=VALUE definitions that definition. Folders
+# of this tree stay out of every other object's command line, so clones in other folders share those objects
+# through the compiler cache.
+function(pedalwick_define_where_used sources)
+  foreach(source ${sources})
+    file(READ ${source} text)
+    foreach(definition ${ARGN})
+      string(REGEX REPLACE "=.*" "" name "${definition}")
+      string(FIND "${text}" "${name}" at)
+      if(at GREATER -1)
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_DEFINITIONS "${definition}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -17,7 +17,8 @@ AccountStore::AccountStore(std::optional<AccountConfig> config, Services service
       http_(services.http),
       openUrl_(std::move(services.openUrl)),
       timing_(timing),
-      refreshToken_(services.secrets) {
+      refreshToken_(services.secrets),
+      pushResult_(std::move(services.pushResult)) {
     email_ = settings_.text(emailKey).value_or(QString());
     if (config_) state_ = refreshToken_.token() ? State::signedIn : State::signedOut;
 

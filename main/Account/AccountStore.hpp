@@ -21,6 +21,9 @@
 #include "recording/ftp_estimate.hpp"
 
 class Clock;
+namespace recording {
+class WorkoutRecording;
+}
 class Secrets;
 class Settings;
 
@@ -58,10 +61,15 @@ public:
         int requestTimeoutMs = 60'000;      // each request to the account server and the identity provider
         double expiryMarginSeconds = 60.0;  // an access token is dropped this long before the provider's expiry
         double signInWaitSeconds = 600.0;   // a sign-in or Strava page whose browser never calls back: cancelled
+        double jobPollSeconds = 3.0;        // between two polls of an upload job
+        int jobPollLimit = 60;              // polls of one job before the store stops following it
     };
 
     // Asks the desktop to open an address in the default browser; false when it could not.
     using OpenUrl = std::function<bool(const QUrl&)>;
+    // One push attempt for usage counting: whether it ended well, its code ("complete", "failed",
+    // "unreachable", "rejected") and the seconds from the push to the job's end when known.
+    using PushResult = std::function<void(bool ok, const QString& code, std::optional<double> seconds)>;
 
     struct Services {
         Settings& settings;
@@ -70,6 +78,7 @@ public:
         const Clock& clock;
         HttpClient http;
         OpenUrl openUrl = {};
+        PushResult pushResult = {};
     };
 
     // Makes the store with the configuration read at start (none: not configured), reads the keychain when
@@ -133,6 +142,12 @@ public:
     void sendEquipmentReport(const QString& json) override;
     void equipmentReports(Done<std::vector<account::EquipmentReportSummary>> done) override;
     void sendCrashReport(const QByteArray& body, Done<Unit> done) override;
+    // Uploads the finished workout (AccountUpload.cpp) and returns at once: the server answers with an upload
+    // job, which is published as `job` and, while it uploads, polled until it is complete or failed (at most
+    // `jobPollLimit` polls). Reports through `status` and `busy`.
+    void push(const std::shared_ptr<recording::WorkoutRecording>& recording);
+    // Stops following the job and forgets it; `status` keeps its text.
+    void forgetJob();
 
     // The answer of a request to the account server: its body on success.
     using Reply = std::function<void(AccountResult<QByteArray>)>;
@@ -193,6 +208,9 @@ private:
     void sendForUser(const QByteArray& method, const QString& path, QByteArray body, const QString& result, Finish finish);
     void completeConnect(const QUrl& callback);
     void endPendingConnect(AccountResult<QString> outcome);
+    void track(account::APIJob job);
+    void pollJob(QString path, int cycle);
+    void jobEnded(const account::APIJob& job);
 
     // The sign-in waiting for the browser's answer.
     struct PendingSignIn {
@@ -209,6 +227,7 @@ private:
     const OpenUrl openUrl_;
     const Timing timing_;
     RefreshTokenStore refreshToken_;
+    const PushResult pushResult_;
 
     State state_ = State::notConfigured;
     QString email_;
@@ -232,4 +251,10 @@ private:
         ScheduledTask timeout;
     };
     std::optional<PendingConnect> pendingConnect_;
+
+    // The poll of the job being followed: its next cycle's wait, and a count that moves on whenever the
+    // following ends, so that an answer to a poll of a job no longer followed changes nothing.
+    ScheduledTask jobPoll_;
+    quint64 jobFollow_ = 0;
+    std::optional<double> pushStartedAt_;  // monotonic seconds
 };

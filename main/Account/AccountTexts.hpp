@@ -41,6 +41,14 @@ inline const QString equipmentReportSent = QStringLiteral("Sent the equipment re
 inline QString equipmentReportNotSent(const QString& reason) {
     return QStringLiteral("Couldn't send the equipment report: ") + reason;
 }
+inline const QString uploading = QStringLiteral("Uploading to Strava…");
+inline const QString sent = QStringLiteral("Sent");
+inline const QString onStrava = QStringLiteral("On Strava");
+
+// "Sending 1200 samples…": a workout push on its way.
+inline QString sendingSamples(qsizetype samples) { return QStringLiteral("Sending %1 samples…").arg(samples); }
+// The upload job ended "failed": "Strava refused it: " and the server's reason (possibly empty).
+inline QString stravaRefused(const QString& error) { return QStringLiteral("Strava refused it: ") + error; }
 
 // "PedalWick answered 500": an error answer without a readable "message".
 inline QString serverAnswered(int status) { return QStringLiteral("PedalWick answered %1").arg(status); }

@@ -107,6 +107,6 @@ void AccountStore::clearSession() {
     accessExpiry_ = -std::numeric_limits<double>::infinity();
     setUser(std::nullopt);
     setEmail(QString());
-    setJob(std::nullopt);
+    forgetJob();
     setState(config_ ? State::signedOut : State::notConfigured);
 }

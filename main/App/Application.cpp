@@ -108,7 +108,10 @@ int runApplication(int argc, char* argv[]) {
     KeychainSecrets secrets(QStringLiteral("pedalwick"));
     AccountStore account(AccountConfig::load(),
                          {Settings::standard(), secrets, mainScheduler(), systemClock(), HttpClient(),
-                          [](const QUrl& url) { return QDesktopServices::openUrl(url); }},
+                          [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+                          [&usage](bool ok, const QString& code, std::optional<double> seconds) {
+                              usage.pushResult(ok, code, seconds);
+                          }},
                          {});
     // Usage batches go through the account store, as long as it is there.
     usage.setUploader(usageUploader(account));
@@ -148,7 +151,7 @@ int runApplication(int argc, char* argv[]) {
 
     UsageWindowServices services(usage);
     ContentView view({mainScheduler(), systemClock(), Settings::standard(), log, quit, services, sensors, &sensors,
-                      &account, &sensors, &account});
+                      &account, &sensors, &account, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
 
     // Made before the engine, so that it outlives the views bound to it.
     HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });

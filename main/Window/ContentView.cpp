@@ -12,6 +12,7 @@
 #include "Popovers/AccountPopover.hpp"
 #include "Popovers/SensorWorkoutControls.hpp"
 #include "Popovers/ToolbarPopovers.hpp"
+#include "Push/PushPopover.hpp"
 #include "SensorStore/DeviceFilter.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
@@ -61,6 +62,10 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
                 &ContentView::openPushWhenPending);
         ftpSheet_ = std::make_unique<FtpResultSheet>();
         ftpFeed_ = std::make_unique<FtpSheetFeed>(*deps_.sensors, *ftpSheet_);
+        push_ = std::make_unique<PushPopover>(PushPopover::Dependencies{
+            *deps_.sensors, deps_.accountStore,
+            [this](usage::UsageOutcome outcome) { deps_.services.workoutOutcome(outcome); }, deps_.openUrl,
+            [this] { setShowPush(false); }, {}, {}});
         // The Push key leaves with the pending push, and its popover with it.
         connect(deps_.sensors, &SensorStore::pendingPushChanged, this, [this] {
             if (!deps_.sensors->hasPendingPush()) setShowPush(false);
@@ -69,6 +74,7 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
 }
 
 QObject* ContentView::accountPopoverObject() const { return accountPopover_.get(); }
+QObject* ContentView::pushPopoverObject() const { return push_.get(); }
 
 ContentView::~ContentView() {
     if (appeared_) deps_.quit.detachWindow();
@@ -140,6 +146,8 @@ void ContentView::appeared() {
     if (appeared_) return;
     appeared_ = true;
     deps_.services.startUsage();
+    // A workout restored from its journal at launch waits like one that has just finished.
+    if (deps_.sensors && deps_.sensors->hasPendingPush()) workoutFinished();
     if (!onboardingVisible()) {
         crashCheck_ = deps_.scheduler.after(1.0, [this] { deps_.services.checkCrashReportsAtLaunch(); });
     }
@@ -153,6 +161,7 @@ void ContentView::sendFeedback() {
 }
 
 void ContentView::workoutFinished() {
+    if (push_) push_->workoutFinished();
     setTransparent(false);
     deps_.scheduler.post([self = QPointer<ContentView>(this)] {
         if (self) self->setShowPush(true);

@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
 #include "Support/Scheduler.hpp"
@@ -24,6 +25,7 @@ class LayoutStore;
 class PanelCanvas;
 class PanelFeed;
 class PanelsModel;
+class PushPopover;
 class QuitCoordinator;
 class SensorStore;
 class SensorWorkoutControls;
@@ -70,6 +72,8 @@ class ContentView : public QObject {
     Q_PROPERTY(ToolbarStatus* toolbarStatus READ toolbarStatus CONSTANT)
     // The account popover's content; none without an account store.
     Q_PROPERTY(QObject* accountPopover READ accountPopoverObject CONSTANT)
+    // The push popover's content; none without sensors.
+    Q_PROPERTY(QObject* pushPopover READ pushPopoverObject CONSTANT)
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -87,6 +91,8 @@ public:
         SensorStore* sensors = nullptr;
         // The account's operations for its popover; none in tests of the window alone.
         AccountStore* accountStore = nullptr;
+        // Opens an address in the browser (the push popover's "View on Strava").
+        std::function<bool(const QUrl&)> openUrl = {};
     };
 
     // The setup version whose completion hides the onboarding sheet.
@@ -123,6 +129,8 @@ public:
     void setShowAccount(bool shown);
     ToolbarStatus* toolbarStatus() { return toolbarStatus_.get(); }
     QObject* accountPopoverObject() const;
+    QObject* pushPopoverObject() const;
+    PushPopover* pushPopover() const { return push_.get(); }
 
     // A movable panel, the overlay exit key or an open dialog reports where it lies in window coordinates (top
     // left origin); in overlay mode clicks reach the window only inside these frames.
@@ -138,7 +146,8 @@ public:
     Q_INVOKABLE void exportLog() { emit exportLogRequested(); }
     // The toolbar's Feedback key: a feedback mail naming the connected devices.
     Q_INVOKABLE void sendFeedback();
-    // A finished workout became the pending push: overlay mode ends and the push popover opens.
+    // A finished workout became the pending push (or was restored at launch): a test's FTP goes to the account,
+    // overlay mode ends and the push popover opens.
     void workoutFinished();
 
 signals:
@@ -171,6 +180,7 @@ private:
     std::unique_ptr<FtpSheetFeed> ftpFeed_;
     std::unique_ptr<ToolbarStatus> toolbarStatus_;
     std::unique_ptr<AccountPopover> accountPopover_;
+    std::unique_ptr<PushPopover> push_;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;

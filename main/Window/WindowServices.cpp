@@ -17,3 +17,5 @@ bool UsageWindowServices::usageSharing() const { return usage_.enabled(); }
 void UsageWindowServices::landscapeMinute(quint32 frames, quint32 over20ms, quint32 over33ms) {
     usage_.landscapeMinute(frames, over20ms, over33ms);
 }
+
+void UsageWindowServices::workoutOutcome(usage::UsageOutcome outcome) { usage_.workoutOutcome(outcome); }

@@ -3,6 +3,7 @@
 
 #include "Extras/ExtraPanelID.hpp"
 #include "LandscapePanel/LandscapeUsage.hpp"
+#include "usage/labels.hpp"
 
 // The application services the main window starts and informs: usage counting, the crash-report and update
 // checks at launch. The running application connects the real services; tests record the calls.
@@ -23,6 +24,8 @@ public:
     // The landscape scene's frame statistics, counted while usage sharing is on.
     bool usageSharing() const override { return false; }
     void landscapeMinute(quint32, quint32, quint32) override {}
+    // How the finished workout left the application (the push popover's keys).
+    virtual void workoutOutcome(usage::UsageOutcome outcome) = 0;
 };
 
 class Usage;
@@ -43,6 +46,7 @@ public:
     void composeFeedback(const QStringList&) override {}
     bool usageSharing() const override;
     void landscapeMinute(quint32 frames, quint32 over20ms, quint32 over33ms) override;
+    void workoutOutcome(usage::UsageOutcome outcome) override;
 
 private:
     Usage& usage_;

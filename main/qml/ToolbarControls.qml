@@ -104,14 +104,9 @@ Item {
         tint: Theme.cyan
         onActivated: controls.view.transparent = true
     }
-    // Its popover belongs to the push subsystem; the key sets the window's flag.
-    ChromeButton {
-        objectName: "pushKey"
-        visible: controls.status.pushPending
-        title: "Push ▾"
-        glyph: "⇪"
-        tint: Theme.hex(0xFF8A3D)
-        onActivated: controls.view.showPush = true
+    PushKey {
+        view: controls.view
+        toolbar: controls.place
     }
     ToolbarDivider {
         id: divider

@@ -24,7 +24,10 @@ Control interface (JSON bodies; never recorded as requests):
   POST /_peer/config    Changes the behaviour; keys (defaults): "client_id" ("pedalwick-test-client"),
                         "expires_in" (3600), "rotate_refresh" (true: every refresh answer carries a new refresh
                         token and the old one stops working), "email" ("rider@example.com"; the id token's
-                        claim, null for none), "user" (the "user" object of GET /api/me).
+                        claim, null for none), "user" (the "user" object of GET /api/me), "job" (the upload
+                        job of POST /api/workouts: {"id": "job-1", "statuses": ["processing", "complete"],
+                        "error": "", "url": "https://www.strava.com/activities/1"}; the job starts "approved"
+                        and each poll moves it one status on, ending at the last).
   GET  /_peer/state     {"deleted": bool, "revoked": [tokens]}.
   POST /_peer/reset     Forgets scripts, records, tokens and configuration changes.
   POST /_peer/stop      Ends the server.
@@ -49,6 +52,9 @@ Default answers (when no script entry matches):
   DELETE /api/strava      the user's strava becomes {"connected": false}; 200 {}.
   GET  /strava/authorize  Strava's page, passed at once: 302 to "pedalwick://strava?status=" + the configured
                           "strava_status" ("connected", which also connects the user as "strava_athlete").
+  POST /api/workouts      200 {"job": ...} for the posted workout_id, with a valid bearer token.
+  GET  /api/workouts/ID   200 {"job": ...} (ID percent-decoded as one segment) moving one status on; 404 for
+                          another id.
   other /api/...          200 {} with a valid bearer token, else 401.
   POST /hook              200 {} (the webhook).
   anything else           404 {"message": "Not found"}.
@@ -73,6 +79,8 @@ DEFAULT_CONFIG = {
     "strava_athlete": "Ada Rider",
     "email": "rider@example.com",
     "user": {"id": "user-1", "strava": {"connected": False}, "webhook": {"configured": False}},
+    "job": {"id": "job-1", "statuses": ["processing", "complete"], "error": "",
+            "url": "https://www.strava.com/activities/1"},
 }
 
 
@@ -96,6 +104,7 @@ class PeerState:
         self.revoked = []
         self.deleted = False
         self.board = None
+        self.job = None  # the last posted workout's job: {"workoutId", "step"}
 
     def new_token(self, kind: str) -> str:
         token = f"{kind}-{secrets.token_urlsafe(24)}"
@@ -120,6 +129,17 @@ class PeerState:
             self.refresh_tokens.add(refresh)
             answer["refresh_token"] = refresh
         return answer
+
+    def job_answer(self) -> dict:
+        settings = self.config["job"]
+        statuses = ["approved"] + list(settings["statuses"])
+        status = statuses[min(self.job["step"], len(statuses) - 1)]
+        job = {"id": settings["id"], "workoutId": self.job["workoutId"], "status": status, "error": ""}
+        if status == "failed":
+            job["error"] = settings["error"]
+        if status == "complete":
+            job["stravaActivityUrl"] = settings["url"]
+        return {"job": job}
 
     def take_script(self, method: str, path: str):
         for entry in self.scripts:
@@ -341,6 +361,16 @@ class Handler(BaseHTTPRequestHandler):
             elif path == "/api/strava" and method == "DELETE":
                 STATE.config["user"]["strava"] = {"connected": False}
                 self.answer(200, {})
+            elif path == "/api/workouts" and method == "POST":
+                STATE.job = {"workoutId": json.loads(body or b"{}").get("workout_id", ""), "step": 0}
+                self.answer(200, STATE.job_answer())
+            elif path.startswith("/api/workouts/") and method == "GET":
+                job_id = urllib.parse.unquote(path[len("/api/workouts/"):])
+                if STATE.job is None or job_id != STATE.config["job"]["id"]:
+                    self.answer(404, {"message": "No such job"})
+                else:
+                    STATE.job["step"] += 1
+                    self.answer(200, STATE.job_answer())
             else:
                 self.answer(200, {})
 

@@ -98,13 +98,28 @@ class ServicePeerTest(unittest.TestCase):
         self.assertEqual(self.call("POST", "/api/crash-reports", body={})[0], 200)
         self.assertEqual(self.call("POST", "/api/crash-reports", body={}, headers={"Authorization": "Bearer x"})[0], 401)
         self.assertEqual(self.call("PUT", "/api/territory", body={"board": "AA=="})[0], 401)
-        refresh = json.loads(self.call("POST", "/_peer/grant", body={})[1])["refresh_token"]
-        status, body, _ = self.call("POST", "/oauth2/token", form={"grant_type": "refresh_token", "refresh_token": refresh,
-                                                                 "client_id": "pedalwick-test-client"})
-        bearer = {"Authorization": "Bearer " + json.loads(body)["access_token"]}
+        bearer = {"Authorization": "Bearer " + self.access_token()}
         self.assertEqual(json.loads(self.call("GET", "/api/territory", headers=bearer)[1]), {"board": None})
         self.assertEqual(self.call("PUT", "/api/territory", body={"board": "AA=="}, headers=bearer)[0], 200)
         self.assertEqual(json.loads(self.call("GET", "/api/territory", headers=bearer)[1]), {"board": "AA=="})
+
+    def test_an_upload_job_moves_one_status_on_at_each_poll(self):
+        self.call("POST", "/_peer/config", body={"job": {"id": "job/1", "statuses": ["processing", "failed"],
+                                                         "error": "duplicate", "url": ""}})
+        token = self.access_token()
+        auth = {"Authorization": "Bearer " + token}
+        status, body, _ = self.call("POST", "/api/workouts", body={"workout_id": "w-1"}, headers=auth)
+        self.assertEqual(status, 200)
+        self.assertEqual(json.loads(body)["job"], {"id": "job/1", "workoutId": "w-1", "status": "approved", "error": ""})
+        polls = [json.loads(self.call("GET", "/api/workouts/job%2F1", headers=auth)[1])["job"] for _ in range(3)]
+        self.assertEqual([(j["status"], j["error"]) for j in polls],
+                         [("processing", ""), ("failed", "duplicate"), ("failed", "duplicate")])
+        self.assertEqual(self.call("GET", "/api/workouts/job", headers=auth)[0], 404)
+
+    def access_token(self):
+        refresh = json.loads(self.call("POST", "/_peer/grant", body={})[1])["refresh_token"]
+        form = {"grant_type": "refresh_token", "refresh_token": refresh, "client_id": "pedalwick-test-client"}
+        return json.loads(self.call("POST", "/oauth2/token", form=form)[1])["access_token"]
 
 
 if __name__ == "__main__":

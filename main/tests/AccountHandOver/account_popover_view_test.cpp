@@ -10,22 +10,11 @@
 #include "Support/Scheduler.hpp"
 #include "Support/Secrets.hpp"
 #include "Support/Settings.hpp"
+#include "support/memory_secrets.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/service_peer.hpp"
 
 namespace {
-
-// The refresh token in memory only: these views need no keychain.
-class MemorySecrets final : public Secrets {
-public:
-    std::optional<QString> read(const QString& key) override { return values.value(key); }
-    void write(const QString& key, const QString& value, WriteDone done) override {
-        values[key] = value;
-        done(0);
-    }
-    void remove(const QString& key) override { values.remove(key); }
-    QMap<QString, std::optional<QString>> values;
-};
 
 class AccountPopoverViewTest : public QmlWindowTest {
 protected:

@@ -7,21 +7,11 @@
 #include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
 #include "support/qt_printers.hpp"
+#include "support/ride_recording.hpp"
 
 namespace {
 
-PendingPush::Recording ride(int seconds, const std::string& id) {
-    auto recording = recording::WorkoutRecording::create(recording::WorkoutMode::Biking, 1'765'000'000.0, 0, id);
-    for (int t = 0; t < seconds; ++t) {
-        recording::SampleInput input;
-        input.elapsed_seconds = t;
-        input.engine_seconds = t;
-        input.power_watts = 200;
-        input.engine_running = true;
-        recording->append(input);
-    }
-    return recording;
-}
+PendingPush::Recording ride(int seconds, const std::string& id) { return rideRecording(seconds, id); }
 
 class PendingPushTest : public ::testing::Test {
 protected:

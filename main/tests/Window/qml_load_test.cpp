@@ -45,7 +45,8 @@ QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObj
         if (file == QLatin1String(panel) + QStringLiteral(".qml")) return {{"view", viewValue}};
     }
     if (file == QStringLiteral("ToolbarControls.qml")) return {{"view", viewValue}};
-    if (file == QStringLiteral("DevicesKey.qml") || file == QStringLiteral("AccountKey.qml"))
+    if (file == QStringLiteral("DevicesKey.qml") || file == QStringLiteral("AccountKey.qml") ||
+        file == QStringLiteral("PushKey.qml"))
         return {{"view", viewValue}, {"toolbar", QVariant::fromValue(harness.view->toolbarPlaceObject())}};
     if (file == QStringLiteral("PanelFramesReport.qml"))
         return {{"view", viewValue}, {"source", QVariant::fromValue(&target)}, {"key", QStringLiteral("test")}};

@@ -40,6 +40,9 @@ struct RecordingServices : WindowServices {
         calls.push_back("landscape minute " + std::to_string(frames) + "," + std::to_string(over20ms) + "," +
                         std::to_string(over33ms));
     }
+    void workoutOutcome(usage::UsageOutcome outcome) override {
+        calls.push_back("outcome " + std::string(usage::outcome_label(outcome)));
+    }
 };
 
 struct WindowHarness {

@@ -23,6 +23,7 @@ struct CountingServices final : WindowServices {
     void checkUpdatesNow() override {}
     void showEquipmentReports() override {}
     void composeFeedback(const QStringList&) override {}
+    void workoutOutcome(usage::UsageOutcome) override {}
 };
 
 }  // namespace

@@ -1,0 +1,86 @@
+// The upload of a finished workout to the account server and the following of its upload job.
+#include "Account/AccountStore.hpp"
+#include "Account/AccountTexts.hpp"
+#include "Support/Clock.hpp"
+#include "recording/workout_payload.hpp"
+#include "recording/workout_recording.hpp"
+
+namespace {
+
+std::string_view view(const QByteArray& bytes) { return {bytes.constData(), static_cast<size_t>(bytes.size())}; }
+
+AccountError unreadable(const account::RecordError& error) {
+    return AccountError::message(AccountTexts::unreadableAnswer(QString::fromStdString(error.description)));
+}
+
+}  // namespace
+
+void AccountStore::push(const std::shared_ptr<recording::WorkoutRecording>& recording) {
+    if (!recording) return;
+    const recording::WorkoutPushPayload payload = recording->payload();
+    pushStartedAt_ = clock_.monotonicSeconds();
+    QByteArray body = QByteArray::fromStdString(recording::workout_payload_json(payload));
+    run(AccountTexts::sendingSamples(static_cast<qsizetype>(payload.samples.size())),
+        [this, body = std::move(body)](Finish finish) {
+            send("POST", QStringLiteral("api/workouts"), body, true, [this, finish](AccountResult<QByteArray> answer) {
+                const auto fail = [this, &finish](const AccountError& error) {
+                    const bool unreachable = error.kind == AccountError::Kind::Transport;
+                    if (pushResult_) {
+                        pushResult_(false, unreachable ? QStringLiteral("unreachable") : QStringLiteral("rejected"),
+                                    std::nullopt);
+                    }
+                    finish(Err{error});
+                };
+                if (!answer) return fail(answer.error());
+                auto job = account::read_job_envelope(view(*answer));
+                if (!job) return fail(unreadable(job.error()));
+                const bool uploading = job->is_uploading();
+                track(std::move(job).value());
+                finish(uploading ? AccountTexts::uploading : AccountTexts::sent);
+            });
+        });
+}
+
+void AccountStore::forgetJob() {
+    jobPoll_.cancel();
+    ++jobFollow_;
+    setJob(std::nullopt);
+}
+
+void AccountStore::track(account::APIJob job) {
+    jobPoll_.cancel();
+    ++jobFollow_;
+    const bool uploading = job.is_uploading();
+    const QString path = QStringLiteral("api/workouts/") + pathSegment(QString::fromStdString(job.id));
+    setJob(std::move(job));
+    if (uploading) pollJob(path, 1);
+}
+
+// One cycle of the poll: wait, ask for the job, and either end or go on to the next cycle. A failed request or
+// an answer that cannot be read goes on silently.
+void AccountStore::pollJob(QString path, int cycle) {
+    if (cycle > timing_.jobPollLimit) return;
+    const quint64 follow = jobFollow_;
+    jobPoll_ = scheduler_.after(timing_.jobPollSeconds, [this, path, cycle, follow] {
+        send("GET", path, std::nullopt, true, [this, path, cycle, follow](AccountResult<QByteArray> answer) {
+            if (follow != jobFollow_) return;  // forgotten, replaced or signed out meanwhile
+            if (answer) {
+                const auto polled = account::read_job_poll(view(*answer));
+                if (polled && polled->has_value()) {
+                    const account::APIJob job = **polled;
+                    setJob(job);
+                    if (job.status == "complete" || job.status == "failed") return jobEnded(job);
+                }
+            }
+            pollJob(path, cycle + 1);
+        });
+    });
+}
+
+void AccountStore::jobEnded(const account::APIJob& job) {
+    const bool complete = job.status == "complete";
+    std::optional<double> seconds;
+    if (pushStartedAt_) seconds = clock_.monotonicSeconds() - *pushStartedAt_;
+    if (pushResult_) pushResult_(complete, QString::fromStdString(job.status), seconds);
+    setStatus(complete ? AccountTexts::onStrava : AccountTexts::stravaRefused(QString::fromStdString(job.error)));
+}

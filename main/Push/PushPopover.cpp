@@ -1,0 +1,162 @@
+#include "Push/PushPopover.hpp"
+
+#include <QDir>
+#include <QVariantMap>
+
+#include "Account/AccountStore.hpp"
+#include "Push/PushSummary.hpp"
+#include "Push/TcxFile.hpp"
+#include "SensorStore/SensorStore.hpp"
+#include "Support/Graphemes.hpp"
+#include "equipment/equipment_log.hpp"
+#include "recording/workout_recording.hpp"
+
+PushPopover::PushPopover(Dependencies dependencies, QObject* parent) : QObject(parent), deps_(std::move(dependencies)) {
+    SensorStore& sensors = deps_.sensors;
+    connect(&sensors, &SensorStore::pendingPushChanged, this, &PushPopover::pendingChanged);
+    connect(&sensors, &SensorStore::pushStatusChanged, this, &PushPopover::changed);
+    connect(&sensors, &SensorStore::shareEquipmentReportsChanged, this, &PushPopover::changed);
+    if (AccountStore* account = deps_.account) {
+        connect(account, &AccountStatus::statusChanged, this, &PushPopover::changed);
+        connect(account, &AccountStore::statusTextChanged, this, &PushPopover::changed);
+        connect(account, &AccountStore::busyChanged, this, &PushPopover::changed);
+        connect(account, &AccountStore::userChanged, this, &PushPopover::changed);
+        connect(account, &AccountStore::jobChanged, this, &PushPopover::changed);
+    }
+    connect(&equipment_, &EquipmentVerdicts::countChanged, this, &PushPopover::changed);
+    pendingChanged();
+}
+
+PushPopover::~PushPopover() = default;
+
+void PushPopover::pendingChanged() {
+    recording_ = deps_.sensors.pendingPush();
+    rows_.clear();
+    tcxFileName_.clear();
+    workoutId_.clear();
+    if (recording_) {
+        const recording::WorkoutPushPayload payload = recording_->payload();
+        for (const PushRow& row : pushSummaryRows(payload, recording_->ftp_estimate())) {
+            rows_.append(QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("value"), row.value}});
+        }
+        tcxFileName_ = suggestedTcxName(payload);
+        workoutId_ = QString::fromStdString(recording_->workout_id());
+        equipment_.setDevices(deps_.sensors.equipment()->workout_devices());
+    }
+    emit changed();
+    emit noteChanged();
+}
+
+QString PushPopover::note() const { return notes_.value(workoutId_); }
+
+void PushPopover::setNote(const QString& text) {
+    if (!recording_) return;
+    const QString kept = leadingGraphemes(text, noteLimit);
+    if (notes_.size() == 1 && notes_.contains(workoutId_) && notes_.value(workoutId_) == kept) return;
+    notes_ = {{workoutId_, kept}};
+    recording_->set_note(kept.toStdString());
+    emit noteChanged();
+}
+
+bool PushPopover::signedIn() const { return deps_.account && deps_.account->signedIn(); }
+
+const account::APIJob* PushPopover::jobOfThisWorkout() const {
+    if (!deps_.account || !recording_) return nullptr;
+    const auto& job = deps_.account->job();
+    return job && job->workout_id == recording_->workout_id() ? &*job : nullptr;
+}
+
+// Only an https address of the finished upload opens: the server's text never starts another kind of program.
+std::optional<QUrl> PushPopover::activityUrl() const {
+    const account::APIJob* job = jobOfThisWorkout();
+    if (!job || job->status != "complete" || !job->strava_activity_url) return std::nullopt;
+    const QUrl url(QString::fromStdString(*job->strava_activity_url), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) return std::nullopt;
+    return url;
+}
+
+QString PushPopover::statusLine() const {
+    if (!signedIn()) return deps_.sensors.pushStatus().toUpper();
+    return deps_.account->status().toUpper();
+}
+
+bool PushPopover::working() const {
+    if (!signedIn()) return false;
+    const account::APIJob* job = jobOfThisWorkout();
+    return deps_.account->busy() || (job && job->is_uploading());
+}
+
+PushPopover::FirstKey PushPopover::firstKey() const {
+    if (!recording_) return FirstKey::None;
+    if (!signedIn()) return FirstKey::PushToWebhook;
+    if (jobOfThisWorkout()) return activityUrl() ? FirstKey::ViewOnStrava : FirstKey::None;
+    if (deps_.account->stravaConnected()) return FirstKey::PushToStrava;
+    return deps_.account->webhookConfigured() ? FirstKey::Push : FirstKey::StravaKey;
+}
+
+bool PushPopover::doneOffered() const { return signedIn() && jobOfThisWorkout(); }
+
+bool PushPopover::equipmentShown() const { return recording_ && signedIn() && equipment_.count() > 0; }
+
+bool PushPopover::shareEquipmentReports() const { return deps_.sensors.shareEquipmentReports(); }
+
+void PushPopover::setShareEquipmentReports(bool on) { deps_.sensors.setShareEquipmentReports(on); }
+
+QUrl PushPopover::tcxFolder() const { return QUrl::fromLocalFile(QDir::home().filePath(QStringLiteral("Downloads"))); }
+
+void PushPopover::pushToAccount() {
+    if (!recording_ || !deps_.account) return;
+    deps_.account->push(recording_);
+    if (deps_.outcome) deps_.outcome(usage::UsageOutcome::Pushed);
+    sendEquipmentReport();
+}
+
+void PushPopover::pushToWebhook() {
+    if (!recording_) return;
+    deps_.sensors.pushPendingWorkout();
+    if (deps_.outcome) deps_.outcome(usage::UsageOutcome::Pushed);
+}
+
+void PushPopover::viewOnStrava() {
+    if (const std::optional<QUrl> url = activityUrl(); url && deps_.openUrl) deps_.openUrl(*url);
+}
+
+void PushPopover::saveTcx(const QUrl& chosen) {
+    if (recording_) TcxFile::save(*recording_, chosen);
+}
+
+void PushPopover::trash() {
+    if (!recording_) return;
+    if (signedIn()) {
+        sendEquipmentReport();
+        if (deps_.outcome) deps_.outcome(usage::UsageOutcome::Trashed);
+        finish();
+        return;
+    }
+    if (deps_.outcome) deps_.outcome(usage::UsageOutcome::Trashed);
+    deps_.sensors.discardPendingPush();
+    if (deps_.close) deps_.close();
+}
+
+void PushPopover::done() {
+    if (recording_) finish();
+}
+
+void PushPopover::finish() {
+    equipment_.clear();
+    if (deps_.account) deps_.account->forgetJob();
+    deps_.sensors.discardPendingPush();
+    if (deps_.close) deps_.close();
+}
+
+// The report is built before it is sent, so later edits never change a report on its way.
+void PushPopover::sendEquipmentReport() {
+    equipment_.setDevices(deps_.sensors.equipment()->workout_devices());
+    const std::optional<std::string> report = deps_.sensors.equipmentReport(equipment_.verdicts());
+    if (report && deps_.sendEquipmentReport) deps_.sendEquipmentReport(QByteArray::fromStdString(*report));
+}
+
+void PushPopover::workoutFinished() {
+    if (!recording_ || !signedIn() || !deps_.saveFtp) return;
+    if (const std::optional<recording::FtpEstimate> estimate = recording_->ftp_estimate()) deps_.saveFtp(*estimate);
+}

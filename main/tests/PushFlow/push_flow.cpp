@@ -1,0 +1,117 @@
+#include "push_flow.hpp"
+
+#include <QJsonDocument>
+
+#include "Account/RefreshTokenStore.hpp"
+
+PushFlowTest::PushFlowTest() {
+    qputenv("PEDALWICK_PUSH_ENDPOINT", peer.url(QStringLiteral("/hook")).toString().toUtf8());
+    qunsetenv("PEDALWICK_PUSH_TOKEN");
+}
+
+PushFlowTest::~PushFlowTest() {
+    window.reset();
+    help.reset();
+    view.reset();
+    popover.reset();
+    account.reset();
+    sensors.reset();
+    if (journal) journal->waitUntilWritten();
+    qunsetenv("PEDALWICK_PUSH_ENDPOINT");
+}
+
+void PushFlowTest::launchSensors() {
+    popover.reset();
+    sensors.reset();
+    if (journal) journal->waitUntilWritten();
+    journal = std::make_unique<WorkoutJournal>(root.filePath(QStringLiteral("journal")));
+    central = std::make_unique<SimulatedCentral>(scheduler, clock);
+    simcatalog::addStandardDevices(*central, false);
+    WorkoutServices services;
+    services.journal = journal.get();
+    sensors = std::make_unique<SensorStore>(*central, settings, clock, scheduler, services);
+    scheduler.advance(1);
+    sensors->connectDevice(simcatalog::trainer());
+    scheduler.advance(10);
+}
+
+void PushFlowTest::launchAccount(std::optional<QJsonObject> user) {
+    popover.reset();
+    view.reset();
+    if (user) {
+        peer.configure({{"user", *user}});
+        secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+    }
+    const AccountConfig config{peer.url(QStringLiteral("/")), QStringLiteral("pedalwick-test-client"),
+                               peer.url(QStringLiteral("/"))};
+    account = std::make_unique<AccountStore>(
+        config, AccountStore::Services{settings, secrets, scheduler, clock, HttpClient(session)}, AccountStore::Timing{});
+    scheduler.runDue();
+    if (user) ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
+}
+
+void PushFlowTest::makePopover() {
+    popover = std::make_unique<PushPopover>(PushPopover::Dependencies{
+        *sensors, account.get(),
+        [this](usage::UsageOutcome outcome) { outcomes << QString::fromUtf8(usage::outcome_label(outcome).data()); },
+        [this](const QUrl& url) {
+            opened << url;
+            return true;
+        },
+        [this] { ++closes; }, [this](const recording::FtpEstimate& estimate) { savedFtps << estimate; },
+        [this](const QByteArray& report) { reports << QString::fromUtf8(report); }});
+}
+
+void PushFlowTest::makeView() {
+    log.start();
+    settings.set(QStringLiteral("onboardingVersion"), 1);
+    view = std::make_unique<ContentView>(ContentView::Dependencies{
+        scheduler, clock, settings, log, quit, services, *sensors, sensors.get(), account.get(), sensors.get(),
+        account.get(), [this](const QUrl& url) {
+            opened << url;
+            return true;
+        }});
+    help = std::make_unique<HelpMenu>(settings, services, [](const QUrl&) {});
+    help->setSensors(sensors.get());
+}
+
+void PushFlowTest::ride(double seconds) {
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(seconds);
+    sensors->stopWorkout();
+    ASSERT_TRUE(sensors->hasPendingPush());
+}
+
+void PushFlowTest::configureJob(const QStringList& statuses, const QString& error) {
+    peer.configure({{"job", QJsonObject{{"id", "job 1/2"}, {"statuses", QJsonArray::fromStringList(statuses)},
+                                        {"error", error}, {"url", "https://www.strava.com/activities/9"}}}});
+}
+
+QStringList PushFlowTest::requestLines() {
+    QStringList lines;
+    for (const QJsonValue& request : peer.requests()) {
+        lines << request[QStringLiteral("method")].toString() + u' ' + request[QStringLiteral("path")].toString();
+    }
+    return lines;
+}
+
+QJsonObject PushFlowTest::lastBody(const QString& path) {
+    QJsonObject body;
+    for (const QJsonValue& request : peer.requests()) {
+        if (request[QStringLiteral("path")].toString() == path) {
+            body = QJsonDocument::fromJson(request[QStringLiteral("body")].toString().toUtf8()).object();
+        }
+    }
+    return body;
+}
+
+QStringList PushFlowTest::journalFiles() {
+    journal->waitUntilWritten();
+    return QDir(root.filePath(QStringLiteral("journal"))).entryList(QDir::Files);
+}
+
+void PushFlowTest::pass(double seconds) {
+    spinUntil([] { return false; }, 30);
+    scheduler.advance(seconds);
+    spinUntil([] { return false; }, 30);
+}

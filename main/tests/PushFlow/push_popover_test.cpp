@@ -1,0 +1,291 @@
+// The push popover over a ride recorded from the simulated trainer: signed out it pushes to the webhook,
+// signed in it pushes to the account and follows the job to Strava; the TCX file; trash and done; the journal
+// goes exactly when the workout stops waiting; equipment reports only with consent.
+#include "push_flow.hpp"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include "recording/workout_recording.hpp"
+#include "support/qt_printers.hpp"
+
+namespace {
+
+using FirstKey = PushPopover::FirstKey;
+
+const QJsonObject stravaUser{{"id", "u-1"}, {"strava", QJsonObject{{"connected", true}}}};
+
+TEST_F(PushFlowTest, SignedOutTheWebhookGetsTheWorkoutWithItsNoteAndTheJournalGoes) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    ride(90);
+    EXPECT_TRUE(popover->pending());
+    EXPECT_FALSE(popover->signedIn());
+    EXPECT_EQ(popover->firstKey(), FirstKey::PushToWebhook);
+    EXPECT_FALSE(popover->doneOffered());
+    EXPECT_FALSE(popover->equipmentShown()) << "equipment is asked only when signed in";
+    EXPECT_EQ(popover->statusLine(), "READY TO PUSH");
+    ASSERT_EQ(journalFiles().size(), 1);
+
+    popover->setNote(QStringLiteral("  Legs felt good  "));
+    popover->pushToWebhook();
+    EXPECT_EQ(outcomes, QStringList{"pushed"});
+    ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
+    EXPECT_EQ(sensors->pushStatus(), "Sent to 127.0.0.1");
+    EXPECT_FALSE(popover->pending());
+    EXPECT_EQ(requestLines().filter("/hook"), QStringList{"POST /hook"});
+    const QJsonObject sent = lastBody("/hook");
+    EXPECT_EQ(sent["description"].toString(), "Legs felt good");
+    EXPECT_EQ(sent["name"].toString(), "Indoor ride");
+    EXPECT_TRUE(journalFiles().isEmpty()) << "a pushed workout's journal goes";
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(PushFlowTest, SignedOutWithoutAWebhookTheStatusSaysSoAndPushedIsStillCounted) {
+    qunsetenv("PEDALWICK_PUSH_ENDPOINT");
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    ride(30);
+    popover->pushToWebhook();
+    EXPECT_EQ(popover->statusLine(), "NO PUSH CONFIG — WRITE ~/.CONFIG/PEDALWICK/PUSH.JSON");
+    EXPECT_EQ(outcomes, QStringList{"pushed"});
+    EXPECT_TRUE(popover->pending());
+    EXPECT_EQ(popover->firstKey(), FirstKey::PushToWebhook) << "the key is offered again";
+}
+
+TEST_F(PushFlowTest, SignedInThePushGoesToStravaAndOffersTheActivity) {
+    configureJob({"complete"});
+    launchSensors();
+    launchAccount(stravaUser);
+    makePopover();
+    ride(120);
+    EXPECT_EQ(popover->firstKey(), FirstKey::PushToStrava);
+    EXPECT_TRUE(popover->equipmentShown()) << "the trainer was used";
+    popover->setNote(QStringLiteral("Tempo"));
+
+    popover->pushToAccount();
+    EXPECT_TRUE(popover->working());
+    EXPECT_TRUE(popover->statusLine().startsWith("SENDING ")) << popover->statusLine().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+    EXPECT_EQ(popover->statusLine(), "UPLOADING TO STRAVA…");
+    EXPECT_TRUE(popover->working()) << "the job uploads";
+    EXPECT_EQ(popover->firstKey(), FirstKey::None);
+    EXPECT_TRUE(popover->doneOffered());
+    EXPECT_EQ(outcomes, QStringList{"pushed"});
+    EXPECT_EQ(lastBody("/api/workouts")["description"].toString(), "Tempo");
+
+    pass(3.0);
+    ASSERT_TRUE(spinUntil([&] { return popover->statusLine() == "ON STRAVA"; }));
+    EXPECT_FALSE(popover->working());
+    EXPECT_EQ(popover->firstKey(), FirstKey::ViewOnStrava);
+    EXPECT_EQ(requestLines().filter("GET /api/workouts/"), QStringList{"GET /api/workouts/job%201%2F2"});
+    popover->viewOnStrava();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.strava.com/activities/9")});
+    EXPECT_EQ(journalFiles().size(), 1) << "pushed but not done: the workout still waits";
+
+    popover->done();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(sensors->hasPendingPush());
+    EXPECT_FALSE(account->job());
+    EXPECT_TRUE(journalFiles().isEmpty());
+    EXPECT_EQ(outcomes, QStringList{"pushed"}) << "done reports nothing more";
+}
+
+TEST_F(PushFlowTest, ARefusedJobShowsTheRefusalAndDoneEndsIt) {
+    configureJob({"failed"}, QStringLiteral("Activity already exists"));
+    launchSensors();
+    launchAccount(stravaUser);
+    makePopover();
+    ride(60);
+    popover->pushToAccount();
+    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+    pass(3.0);
+    ASSERT_TRUE(spinUntil([&] { return popover->statusLine() == "STRAVA REFUSED IT: ACTIVITY ALREADY EXISTS"; }));
+    EXPECT_EQ(popover->firstKey(), FirstKey::None);
+    EXPECT_TRUE(popover->doneOffered());
+    popover->done();
+    EXPECT_FALSE(sensors->hasPendingPush());
+}
+
+TEST_F(PushFlowTest, OnlyAnHttpsActivityAddressIsOffered) {
+    const char* addresses[] = {"javascript:alert(1)", "http://www.strava.com/activities/9", "file:///etc/passwd",
+                               "https://", "not a url at all"};
+    launchSensors();
+    launchAccount(stravaUser);
+    makePopover();
+    for (const char* address : addresses) {
+        SCOPED_TRACE(address);
+        ride(30);
+        const QString id = QString::fromStdString(sensors->pendingPush()->workout_id());
+        peer.script({{"method", "POST"}, {"path", "/api/workouts"},
+                     {"json", QJsonObject{{"job", QJsonObject{{"id", "j"}, {"workoutId", id}, {"status", "complete"},
+                                                              {"error", ""}, {"stravaActivityUrl", address}}}}}});
+        popover->pushToAccount();
+        ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+        EXPECT_EQ(popover->statusLine(), "SENT");
+        EXPECT_EQ(popover->firstKey(), FirstKey::None);
+        popover->viewOnStrava();
+        EXPECT_TRUE(opened.isEmpty());
+        popover->done();
+    }
+}
+
+TEST_F(PushFlowTest, TheFirstKeyFollowsTheAccountAndIgnoresAnEarlierWorkoutsJob) {
+    const struct {
+        const char* name;
+        QJsonObject user;
+        FirstKey key;
+    } cases[] = {
+        {"strava", stravaUser, FirstKey::PushToStrava},
+        {"webhook", {{"id", "u"}, {"strava", QJsonObject{{"connected", false}}}, {"webhook", QJsonObject{{"configured", true}}}},
+         FirstKey::Push},
+        {"neither", {{"id", "u"}, {"strava", QJsonObject{{"connected", false}}}}, FirstKey::StravaKey},
+    };
+    launchSensors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launchAccount(c.user);
+        makePopover();
+        ride(30);
+        EXPECT_EQ(popover->firstKey(), c.key);
+        EXPECT_FALSE(popover->doneOffered()) << "Trash is offered";
+        popover->trash();
+    }
+
+    // The account follows a job of a workout that is gone; the next workout does not count it as its own.
+    configureJob({"processing"});
+    launchAccount(stravaUser);
+    makePopover();
+    ride(30);
+    popover->pushToAccount();
+    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+    ASSERT_TRUE(account->job());
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(30);
+    sensors->stopWorkout();
+    EXPECT_TRUE(account->job());
+    EXPECT_EQ(popover->firstKey(), FirstKey::PushToStrava);
+    EXPECT_FALSE(popover->doneOffered());
+}
+
+TEST_F(PushFlowTest, TrashCountsTheOutcomeAndTheJournalGoes) {
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn);
+        outcomes.clear();
+        closes = 0;
+        launchSensors();
+        launchAccount(signedIn ? std::optional<QJsonObject>(stravaUser) : std::nullopt);
+        makePopover();
+        ride(40);
+        popover->equipment()->press(popover->equipment()->data(popover->equipment()->index(0), EquipmentVerdicts::IdRole).toString(), true);
+        popover->trash();
+        EXPECT_EQ(outcomes, QStringList{"trashed"});
+        EXPECT_FALSE(sensors->hasPendingPush());
+        EXPECT_TRUE(journalFiles().isEmpty());
+        EXPECT_EQ(closes, 1);
+        // Signed in, the trash empties the verdicts; signed out it leaves them.
+        EXPECT_EQ(popover->equipment()->verdicts()[0].worked.has_value(), !signedIn);
+    }
+}
+
+TEST_F(PushFlowTest, TheEquipmentReportGoesWithThePushOrTrashOnlyWithConsent) {
+    launchSensors();
+    launchAccount(stravaUser);
+    makePopover();
+    EquipmentVerdicts& equipment = *popover->equipment();
+    const struct {
+        bool consent;
+        bool trash;
+        int reports;
+    } cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 1}, {true, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "consent " << c.consent << " trash " << c.trash);
+        reports.clear();
+        outcomes.clear();
+        popover->setShareEquipmentReports(c.consent);
+        ride(40);
+        ASSERT_EQ(equipment.count(), 1);
+        const QString trainer = equipment.data(equipment.index(0), EquipmentVerdicts::IdRole).toString();
+        equipment.press(trainer, false);
+        equipment.setNote(trainer, QStringLiteral("dropped twice"));
+        if (c.trash) {
+            popover->trash();
+        } else {
+            popover->pushToAccount();
+            ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+            popover->done();
+        }
+        EXPECT_EQ(outcomes, QStringList{c.trash ? "trashed" : "pushed"});
+        ASSERT_EQ(reports.size(), c.reports);
+        if (c.reports == 0) continue;
+        const QJsonObject report = QJsonDocument::fromJson(reports[0].toUtf8()).object();
+        const QJsonArray devices = report["devices"].toArray();
+        ASSERT_EQ(devices.size(), 1);
+        EXPECT_EQ(devices[0]["worked"], QJsonValue(false));
+        EXPECT_EQ(devices[0]["note"].toString(), "dropped twice");
+        EXPECT_FALSE(reports[0].contains(trainer)) << "the device id never leaves the computer";
+    }
+    EXPECT_TRUE(settings.value(SettingKey<bool>{SensorStore::shareEquipmentReportsKey, false}));
+}
+
+TEST_F(PushFlowTest, TheTcxFileIsWrittenWholeAndValidAndTheWorkoutStaysPending) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    ride(75);
+    EXPECT_TRUE(popover->tcxFileName().startsWith("PedalWick ")) << popover->tcxFileName().toStdString();
+    EXPECT_TRUE(popover->tcxFileName().endsWith(" Indoor ride.tcx"));
+    EXPECT_EQ(popover->tcxFolder(), QUrl::fromLocalFile(QDir::home().filePath("Downloads")));
+
+    const QString path = root.filePath(popover->tcxFileName());
+    popover->saveTcx(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(QFile::exists(path));
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                           QStringLiteral(PEDALWICK_FIXTURES_DIR "/tcx/TrainingCenterDatabasev2.xsd"), path});
+    ASSERT_TRUE(lint.waitForFinished(30'000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("<Trackpoint>"), 75);
+    EXPECT_TRUE(sensors->hasPendingPush()) << "saving keeps the workout waiting";
+    EXPECT_EQ(journalFiles().size(), 1) << "and its journal";
+
+    const QString unwritable = root.filePath(QStringLiteral("missing/folder/x.tcx"));
+    popover->saveTcx(QUrl::fromLocalFile(unwritable));
+    popover->saveTcx(QUrl());
+    QStringList lines;
+    for (const auto& r : logs.records()) {
+        if (r.target == "workout" && QString::fromStdString(r.message).contains("TCX")) {
+            lines << QString::fromStdString(r.message).section(u':', 0, 0);
+        }
+    }
+    EXPECT_EQ(lines, (QStringList{"Saved TCX to " + path, "Saving TCX to " + unwritable + " failed"}));
+    EXPECT_TRUE(outcomes.isEmpty());
+}
+
+TEST_F(PushFlowTest, TheNoteKeepsTwoThousandCharactersForItsWorkoutOnly) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    ride(30);
+    popover->setNote(QString(2500, u'a'));
+    EXPECT_EQ(popover->note().size(), 2000);
+    EXPECT_EQ(sensors->pendingPush()->note().size(), 2000u);
+    ride(30);
+    EXPECT_EQ(popover->note(), "") << "the next workout starts with an empty note";
+}
+
+TEST_F(PushFlowTest, AFinishedFtpTestGoesToTheAccountOnlyWhenSignedIn) {
+    launchSensors();
+    launchAccount(stravaUser);
+    makePopover();
+    ride(30);
+    popover->workoutFinished();
+    EXPECT_TRUE(savedFtps.isEmpty()) << "a free ride is no test";
+}
+
+}  // namespace

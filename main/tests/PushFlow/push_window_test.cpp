@@ -1,0 +1,213 @@
+// The push popover as the window shows it and opens it: by itself when a workout finishes (also out of overlay
+// mode), after "Stop & Push…" of the quit question, and at launch for a workout restored from its journal.
+// With PEDALWICK_SHOT_DIR set, the popover signed out and signed in, alone and in the main window at its
+// default and its smallest size, is saved there as PNG pictures.
+#include "push_flow.hpp"
+
+#include <QTest>
+
+#include "Popovers/ToolbarPopovers.hpp"
+#include "Workout/StartConfirmation.hpp"
+#include "support/find_item.hpp"
+#include "support/qt_printers.hpp"
+#include "support/typing.hpp"
+
+namespace {
+
+using FirstKey = PushPopover::FirstKey;
+
+const QJsonObject stravaUser{{"id", "u-1"}, {"strava", QJsonObject{{"connected", true}}}};
+
+class PushWindowTest : public PushFlowTest {
+protected:
+    void showPopover() {
+        show(R"(
+            PixelBox {
+                x: 20; y: 20
+                fill: Theme.voidColor
+                PushPopoverView { objectName: "popover"; model: root.model }
+            }
+            property PushPopover model
+        )", 480, 760, {{"model", QVariant::fromValue(popover.get())}});
+    }
+    void showMainWindow(int width, int height) {
+        showModuleFile(QStringLiteral("Main.qml"),
+                       {{"view", QVariant::fromValue(view.get())}, {"help", QVariant::fromValue(help.get())}});
+        ASSERT_TRUE(window);
+        window->resize(width, height);
+        QTest::qWait(200);
+    }
+    bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
+    QString textOf(const char* name) { return item(QString::fromLatin1(name))->property("text").toString(); }
+};
+
+TEST_F(PushWindowTest, SignedOutTheWebhookKeySavesAndTrashes) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    sensors->connectDevice(simcatalog::heartStrap());
+    ride(1500);
+    showPopover();
+    EXPECT_TRUE(shown("pushToWebhookKey"));
+    EXPECT_FALSE(shown("pushToStravaKey"));
+    EXPECT_FALSE(shown("stravaKey"));
+    EXPECT_TRUE(shown("saveTcxKey"));
+    EXPECT_TRUE(shown("trashKey"));
+    EXPECT_FALSE(shown("doneKey"));
+    EXPECT_FALSE(shown("equipmentSection"));
+    EXPECT_EQ(textOf("statusLine"), "READY TO PUSH");
+    EXPECT_TRUE(findItem(window->contentItem(), QStringLiteral("rowPOWER")));
+    EXPECT_TRUE(findItem(window->contentItem(), QStringLiteral("rowHEART")));
+    EXPECT_EQ(findItem(item("rowSAMPLES"), QStringLiteral("value"))->property("text").toString(),
+              "751 sent of 1500 recorded");
+    // The trash key stands at the right edge of the popover's inner width.
+    QQuickItem* trash = item("trashKey");
+    QQuickItem* box = item("summary");
+    EXPECT_NEAR(trash->mapToScene({trash->width(), 0}).x(), box->mapToScene({box->width(), 0}).x(), 1.0);
+    shoot("push-popover-signed-out");
+
+    // A note pasted beyond its limit shows what is kept.
+    item("noteInput")->setProperty("text", QString(2100, u'x'));
+    QTest::qWait(20);
+    EXPECT_EQ(textOf("noteInput").size(), 2000);
+    EXPECT_EQ(popover->note().size(), 2000);
+
+    click(item("pushToWebhookKey"));
+    EXPECT_EQ(outcomes, QStringList{"pushed"});
+    ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
+    QTest::qWait(20);
+    EXPECT_FALSE(item("popover")->isVisible()) << "nothing waits: the popover is empty";
+}
+
+TEST_F(PushWindowTest, SignedInTheEquipmentSectionAndTheFollowedJob) {
+    configureJob({"complete"});
+    launchSensors();
+    launchAccount(stravaUser);
+    makePopover();
+    ride(600);
+    showPopover();
+    EXPECT_TRUE(shown("pushToStravaKey"));
+    EXPECT_TRUE(shown("equipmentSection"));
+    EXPECT_FALSE(shown("statusRow")) << "the account has nothing to say yet";
+    QQuickItem* device = item("device0");
+    EXPECT_EQ(findItem(device, QStringLiteral("deviceName"))->property("text").toString(), "KICKR CORE");
+    EXPECT_FALSE(findItem(device, QStringLiteral("deviceNote"))->isVisible());
+    click(findItem(device, QStringLiteral("failedKey")));
+    EXPECT_TRUE(findItem(device, QStringLiteral("deviceNote"))->isVisible()) << "✕ opens the note";
+    findItem(device, QStringLiteral("deviceNoteInput"))->forceActiveFocus();
+    typeText(window.get(), QStringLiteral("Dropped at 20 min"));
+    EXPECT_EQ(popover->equipment()->verdicts()[0].note, "Dropped at 20 min");
+    click(item("shareEquipmentReports"));
+    EXPECT_TRUE(sensors->shareEquipmentReports());
+    shoot("push-popover-signed-in");
+
+    click(item("pushToStravaKey"));
+    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+    EXPECT_EQ(reports.size(), 1);
+    pass(3.0);
+    ASSERT_TRUE(spinUntil([&] { return popover->firstKey() == FirstKey::ViewOnStrava; }));
+    QTest::qWait(20);
+    EXPECT_TRUE(shown("viewOnStravaKey"));
+    EXPECT_TRUE(shown("doneKey"));
+    EXPECT_FALSE(shown("trashKey"));
+    EXPECT_FALSE(shown("pushToStravaKey"));
+    EXPECT_EQ(textOf("statusLine"), "ON STRAVA");
+    shoot("push-popover-on-strava");
+    click(item("viewOnStravaKey"));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.strava.com/activities/9")});
+    click(item("doneKey"));
+    EXPECT_FALSE(sensors->hasPendingPush());
+}
+
+TEST_F(PushWindowTest, AFinishedWorkoutOpensThePopoverAlsoFromOverlayMode) {
+    launchSensors();
+    launchAccount(stravaUser);
+    makeView();
+    showMainWindow(1280, 800);
+    view->setTransparent(true);
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(300);
+    sensors->stopWorkout();
+    EXPECT_FALSE(view->transparent()) << "overlay mode ends";
+    scheduler.runDue();
+    EXPECT_TRUE(view->showPush());
+    QTest::qWait(300);
+    EXPECT_TRUE(item("pushPopover")->isVisible());
+    EXPECT_TRUE(item("pushToStravaKey")->isVisible());
+    QTest::qWait(200);
+    shoot("push-popover-window");
+
+    window->resize(880, 640);
+    view->setShowPush(false);
+    QTest::qWait(100);
+    view->setShowPush(true);
+    QTest::qWait(300);
+    EXPECT_TRUE(item("pushPopover")->isVisible());
+    shoot("push-popover-window-smallest");
+
+    click(item("trashKey"));
+    EXPECT_FALSE(view->showPush());
+    EXPECT_FALSE(item("pushKey")->isVisible()) << "the Push key leaves with the workout";
+    EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "outcome trashed"), services.calls.end());
+}
+
+TEST_F(PushWindowTest, StopAndPushFromTheQuitQuestionReachesTheWebhookAndTheJournalGoes) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makeView();
+    showMainWindow(1280, 800);
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(200);
+    ASSERT_EQ(journalFiles().size(), 1);
+
+    view->requestQuit();
+    ASSERT_TRUE(view->quitConfirmation()->asking());
+    EXPECT_EQ(view->quitConfirmation()->firstButton(), "Stop & Push…");
+    view->quitConfirmation()->choose(0);
+    EXPECT_FALSE(sensors->workoutRunning());
+    scheduler.runDue();
+    EXPECT_TRUE(view->showPush());
+    QTest::qWait(300);
+    ASSERT_TRUE(item("pushToWebhookKey")->isVisible());
+    click(item("pushToWebhookKey"));
+    ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
+    EXPECT_EQ(requestLines().filter("/hook"), QStringList{"POST /hook"});
+    EXPECT_TRUE(journalFiles().isEmpty());
+    EXPECT_TRUE(ends.empty()) << "the application keeps running";
+    EXPECT_FALSE(view->showPush());
+}
+
+TEST_F(PushWindowTest, PushFromTheStartQuestionOpensThePopover) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makeView();
+    ride(60);
+    scheduler.runDue();
+    view->setShowPush(false);
+    auto* popovers = qobject_cast<ToolbarPopovers*>(view->popoversObject());
+    ASSERT_TRUE(popovers);
+    popovers->startConfirmation()->request([] { FAIL() << "nothing starts before the answer"; });
+    ASSERT_TRUE(popovers->startConfirmation()->asking());
+    popovers->startConfirmation()->choose(0);
+    scheduler.runDue();
+    EXPECT_TRUE(view->showPush());
+}
+
+TEST_F(PushWindowTest, AWorkoutRestoredAtLaunchOpensInThePopover) {
+    launchSensors();
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(120);
+    // The process ends without stopping the workout: the next launch finds it on disk.
+    launchSensors();
+    ASSERT_TRUE(sensors->hasPendingPush());
+    launchAccount(std::nullopt);
+    makeView();
+    EXPECT_FALSE(view->showPush());
+    view->appeared();
+    scheduler.runDue();
+    EXPECT_TRUE(view->showPush());
+    view->pushPopover()->trash();
+    EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+}  // namespace

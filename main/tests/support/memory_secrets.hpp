@@ -1,0 +1,18 @@
+#pragma once
+// Secrets kept in memory only, for tests of views and flows that need a signed-in account but no keychain.
+#include <QMap>
+#include <QString>
+#include <optional>
+
+#include "Support/Secrets.hpp"
+
+class MemorySecrets final : public Secrets {
+public:
+    std::optional<QString> read(const QString& key) override { return values.value(key); }
+    void write(const QString& key, const QString& value, WriteDone done) override {
+        values[key] = value;
+        done(0);
+    }
+    void remove(const QString& key) override { values.remove(key); }
+    QMap<QString, std::optional<QString>> values;
+};

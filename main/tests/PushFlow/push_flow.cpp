@@ -38,6 +38,7 @@ void PushFlowTest::launchSensors() {
 void PushFlowTest::launchAccount(std::optional<QJsonObject> user) {
     popover.reset();
     view.reset();
+    secrets.values.clear();
     if (user) {
         peer.configure({{"user", *user}});
         secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include "Simulation/SimWorld.hpp"
+#include "plan/builtin_plans.hpp"
 #include "recording/workout_recording.hpp"
 #include "support/qt_printers.hpp"
 
@@ -280,6 +282,26 @@ TEST_F(PushFlowTest, TheNoteKeepsTwoThousandCharactersForItsWorkoutOnly) {
 }
 
 TEST_F(PushFlowTest, AFinishedFtpTestGoesToTheAccountOnlyWhenSignedIn) {
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn);
+        savedFtps.clear();
+        launchSensors();
+        launchAccount(signedIn ? std::optional<QJsonObject>(stravaUser) : std::nullopt);
+        makePopover();
+        sensors->startWorkout(plan::builtin_plans().at(0));  // the ramp test
+        scheduler.advance(400);
+        central->world().setEffort(RiderEffort::Stop, clock.monotonicSeconds());
+        scheduler.advance(4);
+        sensors->stopWorkout();
+        ASSERT_TRUE(sensors->hasPendingPush());
+        const auto estimate = sensors->pendingPush()->ftp_estimate();
+        ASSERT_TRUE(estimate);
+        EXPECT_EQ(popover->rows().first().toMap()["label"].toString(), "FTP");
+        popover->workoutFinished();
+        ASSERT_EQ(savedFtps.size(), signedIn ? 1 : 0);
+        if (signedIn) EXPECT_EQ(savedFtps[0], *estimate);
+    }
+
     launchSensors();
     launchAccount(stravaUser);
     makePopover();

@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
+#include "Account/AccountStore.hpp"
 #include "Push/EquipmentVerdicts.hpp"
 #include "account/api_records.hpp"
 #include "recording/ftp_estimate.hpp"
 #include "usage/labels.hpp"
 
-class AccountStore;
 class SensorStore;
 namespace recording {
 class WorkoutRecording;
@@ -47,6 +47,8 @@ class PushPopover : public QObject {
     Q_PROPERTY(bool equipmentShown READ equipmentShown NOTIFY changed)
     Q_PROPERTY(bool shareEquipmentReports READ shareEquipmentReports WRITE setShareEquipmentReports NOTIFY changed)
     Q_PROPERTY(QString tcxFileName READ tcxFileName NOTIFY changed)
+    // For the Strava key, which works the account's own operations.
+    Q_PROPERTY(AccountStore* account READ account CONSTANT)
 public:
     // The first key of the key row.
     enum class FirstKey { None, PushToStrava, Push, StravaKey, ViewOnStrava, PushToWebhook };
@@ -75,6 +77,7 @@ public:
     ~PushPopover() override;
 
     bool pending() const { return recording_ != nullptr; }
+    AccountStore* account() const { return deps_.account; }
     QVariantList rows() const { return rows_; }
     QString note() const;
     bool signedIn() const;

@@ -66,9 +66,12 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
             *deps_.sensors, deps_.accountStore,
             [this](usage::UsageOutcome outcome) { deps_.services.workoutOutcome(outcome); }, deps_.openUrl,
             [this] { setShowPush(false); },
-            // Saving a test's FTP to the account and sending the equipment report are account operations that
-            // the account store does not offer yet: until it does, the popover hands them to nobody.
-            /*saveFtp=*/{}, /*sendEquipmentReport=*/{}});
+            [this](const recording::FtpEstimate& estimate) {
+                if (deps_.accountStore) deps_.accountStore->saveFtp(estimate);
+            },
+            [this](const QByteArray& report) {
+                if (deps_.accountStore) deps_.accountStore->sendEquipmentReport(QString::fromUtf8(report));
+            }});
         // The Push key leaves with the pending push, and its popover with it.
         connect(deps_.sensors, &SensorStore::pendingPushChanged, this, [this] {
             if (!deps_.sensors->hasPendingPush()) setShowPush(false);

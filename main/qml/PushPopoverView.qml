@@ -185,10 +185,11 @@ Column {
             tint: Theme.lime
             onActivated: root.model.pushToAccount()
         }
-        StravaConnectSlot {
+        StravaConnectKey {
             objectName: "stravaKey"
             visible: root.firstKey === PushPopover.StravaKey
             anchors.verticalCenter: parent.verticalCenter
+            account: root.model?.account ?? null
         }
         ChromeButton {
             objectName: "viewOnStravaKey"

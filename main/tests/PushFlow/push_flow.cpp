@@ -59,8 +59,15 @@ void PushFlowTest::makePopover() {
             opened << url;
             return true;
         },
-        [this] { ++closes; }, [this](const recording::FtpEstimate& estimate) { savedFtps << estimate; },
-        [this](const QByteArray& report) { reports << QString::fromUtf8(report); }});
+        [this] { ++closes; },
+        [this](const recording::FtpEstimate& estimate) {
+            savedFtps << estimate;
+            account->saveFtp(estimate);
+        },
+        [this](const QByteArray& report) {
+            reports << QString::fromUtf8(report);
+            account->sendEquipmentReport(QString::fromUtf8(report));
+        }});
 }
 
 void PushFlowTest::makeView() {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include "Account/AccountTexts.hpp"
 #include "Simulation/SimWorld.hpp"
 #include "plan/builtin_plans.hpp"
 #include "recording/workout_recording.hpp"
@@ -203,6 +204,8 @@ TEST_F(PushFlowTest, TheEquipmentReportGoesWithThePushOrTrashOnlyWithConsent) {
         bool trash;
         int reports;
     } cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 1}, {true, true, 1}};
+    const QString reportRequest = QStringLiteral("POST /api/device-reports");
+    int sentToPeer = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "consent " << c.consent << " trash " << c.trash);
         reports.clear();
@@ -222,7 +225,12 @@ TEST_F(PushFlowTest, TheEquipmentReportGoesWithThePushOrTrashOnlyWithConsent) {
         }
         EXPECT_EQ(outcomes, QStringList{c.trash ? "trashed" : "pushed"});
         ASSERT_EQ(reports.size(), c.reports);
+        sentToPeer += c.reports;
+        // A report sent without consent would reach the peer before the next one sent with it.
+        ASSERT_TRUE(spinUntil([&] { return requestLines().count(reportRequest) >= sentToPeer; }));
+        EXPECT_EQ(requestLines().count(reportRequest), sentToPeer) << "the account server gets only consented reports";
         if (c.reports == 0) continue;
+        EXPECT_EQ(lastBody(QStringLiteral("/api/device-reports")), QJsonDocument::fromJson(reports[0].toUtf8()).object());
         const QJsonObject report = QJsonDocument::fromJson(reports[0].toUtf8()).object();
         const QJsonArray devices = report["devices"].toArray();
         ASSERT_EQ(devices.size(), 1);
@@ -299,8 +307,15 @@ TEST_F(PushFlowTest, AFinishedFtpTestGoesToTheAccountOnlyWhenSignedIn) {
         EXPECT_EQ(popover->rows().first().toMap()["label"].toString(), "FTP");
         popover->workoutFinished();
         ASSERT_EQ(savedFtps.size(), signedIn ? 1 : 0);
-        if (signedIn) EXPECT_EQ(savedFtps[0], *estimate);
+        if (!signedIn) continue;
+        EXPECT_EQ(savedFtps[0], *estimate);
+        ASSERT_TRUE(spinUntil([&] { return requestLines().contains("PUT /api/me/ftp"); }));
+        EXPECT_EQ(lastBody(QStringLiteral("/api/me/ftp")),
+                  (QJsonObject{{"watts", estimate->ftp_watts}, {"test", "ramp"}}));
+        EXPECT_TRUE(spinUntil([&] { return account->status() == AccountTexts::ftpSaved(estimate->ftp_watts); }))
+            << account->status().toStdString();
     }
+    EXPECT_EQ(requestLines().count("PUT /api/me/ftp"), 1) << "signed out, nothing reaches the account server";
 
     launchSensors();
     launchAccount(stravaUser);
@@ -308,6 +323,8 @@ TEST_F(PushFlowTest, AFinishedFtpTestGoesToTheAccountOnlyWhenSignedIn) {
     ride(30);
     popover->workoutFinished();
     EXPECT_TRUE(savedFtps.isEmpty()) << "a free ride is no test";
+    pass(0);
+    EXPECT_EQ(requestLines().count("PUT /api/me/ftp"), 1);
 }
 
 }  // namespace

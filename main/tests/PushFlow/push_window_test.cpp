@@ -119,6 +119,20 @@ TEST_F(PushWindowTest, SignedInTheEquipmentSectionAndTheFollowedJob) {
     EXPECT_FALSE(sensors->hasPendingPush());
 }
 
+TEST_F(PushWindowTest, SignedInWithoutAStravaLinkTheStravaKeyComesFirst) {
+    launchSensors();
+    launchAccount(QJsonObject{{"id", "u-2"}, {"strava", QJsonObject{{"connected", false}}}});
+    makePopover();
+    ride(120);
+    showPopover();
+    EXPECT_TRUE(shown("stravaKey"));
+    EXPECT_TRUE(shown("connectStravaKey"));
+    EXPECT_FALSE(shown("pushToStravaKey"));
+    EXPECT_FALSE(shown("pushAccountKey"));
+    EXPECT_TRUE(shown("saveTcxKey"));
+    shoot("push-popover-strava-key");
+}
+
 TEST_F(PushWindowTest, AFinishedWorkoutOpensThePopoverAlsoFromOverlayMode) {
     launchSensors();
     launchAccount(stravaUser);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kTarget = "ble";
 constexpr int kPresenceTimeoutMs = 1500;
 constexpr int kTeardownTimeoutMs = 1000;
 
@@ -34,7 +33,7 @@ QtBleCentral::QtBleCentral(QObject* parent, double resolveTimeoutSeconds)
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,
             [this](QBluetoothDeviceDiscoveryAgent::Error) {
                 agentRunning_ = false;
-                appWarn(kTarget, QStringLiteral("Scanning stopped: ") + agent_->errorString());
+                appWarn(qtble::logTarget, QStringLiteral("Scanning stopped: ") + agent_->errorString());
             });
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::finished, this, [this] { agentRunning_ = false; });
     connect(agent_, &QBluetoothDeviceDiscoveryAgent::canceled, this, [this] { agentRunning_ = false; });
@@ -191,7 +190,7 @@ void QtBleCentral::connectPeripheral(const DeviceId& id) {
         const BlePeripheral p = peripheral(link->id());
         const BleError error{QStringLiteral("Services not found within %1 s")
                                  .arg(rounding::to_int<qint64>(resolveTimeoutSeconds_))};
-        appWarn(kTarget, QStringLiteral("%1: %2").arg(link->address().toString(), error.description));
+        appWarn(qtble::logTarget, QStringLiteral("%1: %2").arg(link->address().toString(), error.description));
         cancelConnection(link->id());
         post([this, p, error] { emit connectFailed(p, error); });
     });

@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr const char* kTarget = "ble";
-
 BleError readError() { return BleError{QStringLiteral("The value could not be read.")}; }
 BleError writeError() { return BleError{QStringLiteral("The value could not be written.")}; }
 BleError missingCharacteristic() { return BleError{QStringLiteral("The characteristic is not available.")}; }
 
 void warn(const QString& message) {
-    appWarn(kTarget, message);
+    appWarn(qtble::logTarget, message);
 }
 
 }  // namespace
@@ -118,7 +116,7 @@ void QtBleLink::checkFailedAttempt() {
     attempting_ = false;
     const QLowEnergyController::Error error = controller_->error();
     if (qtble::afterFailedAttempt(error, attemptFollowsSighting_) == qtble::AfterFailure::WaitForDevice) {
-        appInfo(kTarget, QStringLiteral("%1 is out of reach; connecting when it is seen").arg(address_.toString()));
+        appInfo(qtble::logTarget, QStringLiteral("%1 is out of reach; connecting when it is seen").arg(address_.toString()));
         waiting_ = true;
         emit waitingChanged();
         return;

@@ -12,6 +12,9 @@
 
 namespace qtble {
 
+// The session log target of the QtBluetooth backend.
+inline constexpr const char* logTarget = "ble";
+
 BleUuid toBleUuid(const QBluetoothUuid& uuid);
 QBluetoothUuid toQtUuid(const BleUuid& uuid);
 

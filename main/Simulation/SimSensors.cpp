@@ -4,14 +4,13 @@
 #include <cmath>
 
 #include "Simulation/SimPackets.hpp"
+#include "Simulation/SimUuids.hpp"
 #include "util/rounding.hpp"
 
 namespace {
 
 BleUuid u16(std::uint16_t code) { return BleUuid::fromShort(code); }
 
-const BleUuid kFitnessMachine = u16(0x1826);
-const BleUuid kControlPoint = u16(0x2AD9);
 const BleUuid kZwiftService = BleUuid::fromText(u"00000001-19CA-4651-86E5-FA29DCDD09D1");
 const BleUuid kZwiftAsync = BleUuid::fromText(u"00000002-19CA-4651-86E5-FA29DCDD09D1");
 const BleUuid kZwiftSyncRx = BleUuid::fromText(u"00000003-19CA-4651-86E5-FA29DCDD09D1");
@@ -25,9 +24,9 @@ double advanceMeters(std::optional<double>& lastAt, double now, double speedMps)
 
 // A machine that grants control but supports none of a bike trainer's commands.
 QList<SimNotification> grantControlOnly(const BleUuid& service, const BleUuid& characteristic, const QByteArray& value) {
-    if (service != kFitnessMachine || characteristic != kControlPoint || value.isEmpty()) return {};
+    if (service != simuuids::fitnessMachine || characteristic != simuuids::controlPoint || value.isEmpty()) return {};
     const auto op = static_cast<std::uint8_t>(value[0]);
-    return {{kFitnessMachine, kControlPoint, simpackets::controlPointAnswer(op, op == 0x00 ? 0x01 : 0x02)}};
+    return {{simuuids::fitnessMachine, simuuids::controlPoint, simpackets::controlPointAnswer(op, op == 0x00 ? 0x01 : 0x02)}};
 }
 
 std::int16_t whole16(double v) { return rounding::to_int<std::int16_t>(v); }
@@ -130,19 +129,19 @@ QByteArray SimFootpod::sample(const BleUuid&, double now) {
 SimTreadmill::SimTreadmill(DeviceId id, std::optional<QString> name, SimWorld& world)
     : SimDevice(std::move(id), std::move(name)), world_(world) {
     advertisement.localName = this->name();
-    advertisement.services = {kFitnessMachine};
+    advertisement.services = {simuuids::fitnessMachine};
     rssi = -58;
     addDeviceInformation(QStringLiteral("Horizon Fitness"), QStringLiteral("T202"), QStringLiteral("1.8"));
-    addService(kFitnessMachine,
+    addService(simuuids::fitnessMachine,
                {
                    {u16(0x2ACC), BleProperty::Read, simpackets::Bytes().u32(0x0000140D).u32(0x00000003).take()},
                    {u16(0x2ACD), BleProperty::Notify, {}},
                    {u16(0x2AD4), BleProperty::Read, simpackets::Bytes().u16(80).u16(2000).u16(10).take()},
                    {u16(0x2AD5), BleProperty::Read, simpackets::Bytes().s16(0).s16(150).u16(5).take()},
-                   {kControlPoint, BleProperty::Write | BleProperty::Indicate, {}},
+                   {simuuids::controlPoint, BleProperty::Write | BleProperty::Indicate, {}},
                    {u16(0x2ADA), BleProperty::Notify, {}},
                });
-    streams = {{kFitnessMachine, u16(0x2ACD), 1.0}};
+    streams = {{simuuids::fitnessMachine, u16(0x2ACD), 1.0}};
 }
 
 QByteArray SimTreadmill::sample(const BleUuid&, double now) {
@@ -163,17 +162,17 @@ QList<SimNotification> SimTreadmill::written(const BleUuid& service, const BleUu
 SimRower::SimRower(DeviceId id, std::optional<QString> name, SimWorld& world)
     : SimDevice(std::move(id), std::move(name)), world_(world) {
     advertisement.localName = this->name();
-    advertisement.services = {kFitnessMachine};
+    advertisement.services = {simuuids::fitnessMachine};
     rssi = -63;
     addDeviceInformation(QStringLiteral("WaterRower"), QStringLiteral("S4 Monitor"), QStringLiteral("2.0"));
-    addService(kFitnessMachine,
+    addService(simuuids::fitnessMachine,
                {
                    {u16(0x2ACC), BleProperty::Read, simpackets::Bytes().u32(0x00004226).u32(0x00000000).take()},
                    {u16(0x2AD1), BleProperty::Notify, {}},
-                   {kControlPoint, BleProperty::Write | BleProperty::Indicate, {}},
+                   {simuuids::controlPoint, BleProperty::Write | BleProperty::Indicate, {}},
                    {u16(0x2ADA), BleProperty::Notify, {}},
                });
-    streams = {{kFitnessMachine, u16(0x2AD1), 1.0}};
+    streams = {{simuuids::fitnessMachine, u16(0x2AD1), 1.0}};
 }
 
 QByteArray SimRower::sample(const BleUuid&, double now) {

@@ -3,38 +3,30 @@
 #include <cmath>
 
 #include "Simulation/SimPackets.hpp"
+#include "Simulation/SimUuids.hpp"
 #include "util/rounding.hpp"
-
-namespace {
-
-const BleUuid kFitnessMachine = BleUuid::fromShort(0x1826);
-const BleUuid kIndoorBikeData = BleUuid::fromShort(0x2AD2);
-const BleUuid kControlPoint = BleUuid::fromShort(0x2AD9);
-const BleUuid kMachineStatus = BleUuid::fromShort(0x2ADA);
-
-}  // namespace
 
 SimTrainer::SimTrainer(DeviceId id, std::optional<QString> name, SimWorld& world)
     : SimDevice(std::move(id), std::move(name)), world_(world) {
     advertisement.localName = this->name();
-    advertisement.services = {kFitnessMachine};
+    advertisement.services = {simuuids::fitnessMachine};
     rssi = -54;
     addDeviceInformation(QStringLiteral("Wahoo Fitness"), QStringLiteral("KICKR CORE"), QStringLiteral("4.2.1"),
                          QStringLiteral("1"));
-    addService(kFitnessMachine,
+    addService(simuuids::fitnessMachine,
                {
                    {BleUuid::fromShort(0x2ACC), BleProperty::Read, simpackets::Bytes().u32(0x00004402).u32(0x0000E00C).take()},
-                   {kIndoorBikeData, BleProperty::Notify, {}},
+                   {simuuids::indoorBikeData, BleProperty::Notify, {}},
                    {BleUuid::fromShort(0x2AD3), BleProperty::Read | BleProperty::Notify, QByteArray::fromHex("0001")},
                    {BleUuid::fromShort(0x2AD8), BleProperty::Read, simpackets::Bytes().s16(0).s16(2000).u16(1).take()},
-                   {kControlPoint, BleProperty::Write | BleProperty::Indicate, {}},
-                   {kMachineStatus, BleProperty::Notify, {}},
+                   {simuuids::controlPoint, BleProperty::Write | BleProperty::Indicate, {}},
+                   {simuuids::machineStatus, BleProperty::Notify, {}},
                });
-    streams = {{kFitnessMachine, kIndoorBikeData, 1.0}};
+    streams = {{simuuids::fitnessMachine, simuuids::indoorBikeData, 1.0}};
 }
 
 QByteArray SimTrainer::sample(const BleUuid& characteristic, double now) {
-    if (characteristic != kIndoorBikeData) return {};
+    if (characteristic != simuuids::indoorBikeData) return {};
     simpackets::IndoorBikeFields f;
     f.speedKmh = world_.bikeSpeedKmh(now);
     f.cadenceRpm = world_.cadenceRpm(now);
@@ -45,19 +37,19 @@ QByteArray SimTrainer::sample(const BleUuid& characteristic, double now) {
 
 QList<SimNotification> SimTrainer::written(const BleUuid& service, const BleUuid& characteristic,
                                            const QByteArray& value, double now) {
-    if (service != kFitnessMachine || characteristic != kControlPoint || value.isEmpty()) return {};
+    if (service != simuuids::fitnessMachine || characteristic != simuuids::controlPoint || value.isEmpty()) return {};
     const std::optional<QByteArray> answer = controlPoint_.written(value, now);
     if (!answer) return {};
     answerOwed_ = true;
-    return {{kFitnessMachine, kControlPoint, *answer}};
+    return {{simuuids::fitnessMachine, simuuids::controlPoint, *answer}};
 }
 
 bool SimTrainer::acceptsWrite(const BleUuid& service, const BleUuid& characteristic) const {
-    return !(strict_ && answerOwed_ && service == kFitnessMachine && characteristic == kControlPoint);
+    return !(strict_ && answerOwed_ && service == simuuids::fitnessMachine && characteristic == simuuids::controlPoint);
 }
 
 void SimTrainer::delivered(const BleUuid& service, const BleUuid& characteristic) {
-    if (service == kFitnessMachine && characteristic == kControlPoint) answerOwed_ = false;
+    if (service == simuuids::fitnessMachine && characteristic == simuuids::controlPoint) answerOwed_ = false;
 }
 
 void SimTrainer::setStrict(bool strict, double answerDelay) {
@@ -67,7 +59,7 @@ void SimTrainer::setStrict(bool strict, double answerDelay) {
 
 SimNotification SimTrainer::withdrawControl() {
     controlPoint_.withdraw();
-    return {kFitnessMachine, kMachineStatus, QByteArray(1, char(0xFF))};
+    return {simuuids::fitnessMachine, simuuids::machineStatus, QByteArray(1, char(0xFF))};
 }
 
 void SimTrainer::linkChanged(bool up, double now) {
@@ -80,7 +72,7 @@ void SimTrainer::linkChanged(bool up, double now) {
 void SimTrainer::offerControlPointWithoutResponseOnly() {
     for (SimService& s : services) {
         for (SimCharacteristic& c : s.characteristics) {
-            if (s.uuid == kFitnessMachine && c.uuid == kControlPoint) {
+            if (s.uuid == simuuids::fitnessMachine && c.uuid == simuuids::controlPoint) {
                 c.properties = BleProperty::WriteWithoutResponse | BleProperty::Indicate;
             }
         }
@@ -90,6 +82,6 @@ void SimTrainer::offerControlPointWithoutResponseOnly() {
 void SimTrainer::setNotificationsPerSecond(double rate) {
     if (!(rate > 0.0) || !std::isfinite(rate)) return;
     for (Stream& s : streams) {
-        if (s.characteristic == kIndoorBikeData) s.periodSeconds = 1.0 / rate;
+        if (s.characteristic == simuuids::indoorBikeData) s.periodSeconds = 1.0 / rate;
     }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 const SettingKey<bool> shareUsageKey{QStringLiteral("shareUsageData"), false};
-const QString onboardedKey = QStringLiteral("onboardingVersion");
+const QString setupVersionKey = QStringLiteral("onboardingVersion");
 }  // namespace
 
 QUrl releaseNotesUrl(const QString& site, const QString& version) {
@@ -29,7 +29,7 @@ bool HelpMenu::shareUsage() const { return settings_.value(shareUsageKey); }
 // The toggle shows the stored consent; the usage service stores the new value, so the toggle follows it.
 void HelpMenu::setShareUsage(bool on) { services_.setUsageSharing(on); }
 
-void HelpMenu::reopenSetup() { settings_.set(onboardedKey, 0); }
+void HelpMenu::reopenSetup() { settings_.set(setupVersionKey, 0); }
 
 void HelpMenu::checkForUpdates() { services_.checkUpdatesNow(); }
 

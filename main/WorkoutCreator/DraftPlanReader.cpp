@@ -121,7 +121,7 @@ std::optional<RawPlan> decode(std::string_view json) {
 }
 
 // The number with its fraction cut, when that fits the signed 64-bit range.
-std::optional<std::int64_t> cutToWhole(double value) {
+std::optional<std::int64_t> cutToWholeInRange(double value) {
     const double cut = std::trunc(value);
     if (!(cut >= -twoTo63 && cut < twoTo63)) return std::nullopt;
     return static_cast<std::int64_t>(cut);
@@ -129,7 +129,7 @@ std::optional<std::int64_t> cutToWhole(double value) {
 
 std::optional<DraftStep> toStep(const RawStep& raw, bool planErg) {
     DraftStep step;
-    const auto seconds = cutToWhole(raw.seconds.value_or(0.0));
+    const auto seconds = cutToWholeInRange(raw.seconds.value_or(0.0));
     if (!seconds) return std::nullopt;
     if (raw.untilMiles) {
         step.duration = "to " + plan_text::formatMiles(*raw.untilMiles) + " mi";
@@ -143,12 +143,12 @@ std::optional<DraftStep> toStep(const RawStep& raw, bool planErg) {
     step.miles = raw.miles.has_value();
     step.name = raw.name.value_or("");
     if (raw.watts) {
-        const auto watts = cutToWhole(*raw.watts);
+        const auto watts = cutToWholeInRange(*raw.watts);
         if (!watts) return std::nullopt;
         step.watts = std::to_string(*watts);
     }
     if (raw.toWatts) {
-        const auto toWatts = cutToWhole(*raw.toWatts);
+        const auto toWatts = cutToWholeInRange(*raw.toWatts);
         if (!toWatts) return std::nullopt;
         step.toWatts = std::to_string(*toWatts);
     }

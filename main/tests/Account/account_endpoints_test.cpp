@@ -12,8 +12,6 @@ namespace {
 using Board = std::optional<QByteArray>;
 using Reports = std::vector<account::EquipmentReportSummary>;
 
-const AccountError noAnswer = AccountError::message(QStringLiteral("no answer"));
-
 struct EndpointsTest : AccountFixture {
     AccountResult<Board> loadTerritory(AccountEndpoints& account) {
         return await<AccountResult<Board>>([&](auto done) { account.loadTerritory(done); }, Err{noAnswer});

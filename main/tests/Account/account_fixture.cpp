@@ -14,8 +14,6 @@ QString keychainService() {
         .arg(QCoreApplication::applicationPid());
 }
 
-const AccountError noAnswer = AccountError::message(QStringLiteral("no answer"));
-
 }  // namespace
 
 AccountFixture::AccountFixture() : settings(folder.filePath(QStringLiteral("settings.ini"))), secrets(keychainService()) {}

@@ -59,6 +59,9 @@ protected:
     AccountStore::OpenUrl browser;
 };
 
+// What a call that never answered gives: the fallback of `await`.
+inline const AccountError noAnswer = AccountError::message(QStringLiteral("no answer"));
+
 // Waits (polled) for `done` to be called through `start`, and gives what it was called with.
 template <typename T>
 T await(const std::function<void(std::function<void(T)>)>& start, T fallback) {

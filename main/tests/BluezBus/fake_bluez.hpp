@@ -10,6 +10,9 @@
 #include <QVariantList>
 #include <memory>
 
+// The address the tests give the stand-in's trainer.
+inline const QString fakeTrainerAddress = QStringLiteral("AA:BB:CC:DD:EE:01");
+
 class FakeBluez {
 public:
     // BlueZ with the adapter hci0, BlueZ without any adapter yet, or a bus without BlueZ.

@@ -41,7 +41,6 @@ const char* kStrap = R"({"name": "HRM-Pro", "advertised": ["180d"], "services": 
     {"uuid": "180d", "characteristics": [{"uuid": "2a37", "flags": ["notify"]}]}]})";
 const char* kNameless = R"({"advertised": ["1818"], "services": []})";
 
-const QString kTrainerAddress = QStringLiteral("AA:BB:CC:DD:EE:01");
 const QString kStrapAddress = QStringLiteral("AA:BB:CC:DD:EE:02");
 
 DeviceId idOf(const QString& address) {
@@ -151,9 +150,9 @@ protected:
 
     // Connects the trainer and discovers its Fitness Machine, Device Information and Zwift services.
     void connectTrainer() {
-        central->connectPeripheral(idOf(kTrainerAddress));
+        central->connectPeripheral(idOf(fakeTrainerAddress));
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 1; }, 5000));
-        central->discoverServices(idOf(kTrainerAddress), {u("180A"), u("1826"), u("180D"), zwift()});
+        central->discoverServices(idOf(fakeTrainerAddress), {u("180A"), u("1826"), u("180D"), zwift()});
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->services.size() == 1; }, 5000));
     }
 
@@ -178,7 +177,7 @@ TEST_F(QtBleCentralOnFakeBluez, ThePowerSwitchGivesTheCentralStates) {
 }
 
 TEST_F(QtBleCentralOnFakeBluez, AScanReportsEachAdvertisingDeviceOnceWithItsAdvertisement) {
-    addDevice(kTrainerAddress, kTrainer, -48);
+    addDevice(fakeTrainerAddress, kTrainer, -48);
     addDevice(QStringLiteral("AA:BB:CC:DD:EE:03"), kNameless, -80);
     central->startScan();
     EXPECT_TRUE(central->isScanning());
@@ -187,7 +186,7 @@ TEST_F(QtBleCentralOnFakeBluez, AScanReportsEachAdvertisingDeviceOnceWithItsAdve
 
     std::map<DeviceId, std::tuple<BlePeripheral, BleAdvertisement, int>> byId;
     for (const auto& f : recorder->found) byId.emplace(std::get<0>(f).id, f);
-    const auto& [trainer, trainerAd, trainerRssi] = byId.at(idOf(kTrainerAddress));
+    const auto& [trainer, trainerAd, trainerRssi] = byId.at(idOf(fakeTrainerAddress));
     EXPECT_EQ(trainer.name, QStringLiteral("KICKR 1234"));
     EXPECT_EQ(trainerAd.localName, QStringLiteral("KICKR 1234"));
     EXPECT_EQ(trainerAd.services, QList<BleUuid>{u("1826")});
@@ -197,7 +196,7 @@ TEST_F(QtBleCentralOnFakeBluez, AScanReportsEachAdvertisingDeviceOnceWithItsAdve
     EXPECT_EQ(namelessAd.services, QList<BleUuid>{u("1818")});
 
     // Further advertisements of the same devices are not reported again in this scan.
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
     QTest::qWait(300);
     EXPECT_EQ(recorder->found.size(), 2u);
 
@@ -208,7 +207,7 @@ TEST_F(QtBleCentralOnFakeBluez, AScanReportsEachAdvertisingDeviceOnceWithItsAdve
 
 TEST_F(QtBleCentralOnFakeBluez, DevicesConnectedElsewhereAreRetrievedNotScanned) {
     addDevice(kStrapAddress, kStrap);
-    addDevice(kTrainerAddress, kTrainer);
+    addDevice(fakeTrainerAddress, kTrainer);
     bluez.mock(QStringLiteral("ConnectFromElsewhere"), {QStringLiteral("hci0"), kStrapAddress});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !central->retrieveConnectedPeripherals({u("180D")}).isEmpty(); }, 5000));
     const QList<BlePeripheral> held = central->retrieveConnectedPeripherals({u("1826"), u("180D")});
@@ -220,7 +219,7 @@ TEST_F(QtBleCentralOnFakeBluez, DevicesConnectedElsewhereAreRetrievedNotScanned)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->found.empty(); }, 5000));
     QTest::qWait(300);
     ASSERT_EQ(recorder->found.size(), 1u);
-    EXPECT_EQ(std::get<0>(recorder->found[0]).id, idOf(kTrainerAddress));
+    EXPECT_EQ(std::get<0>(recorder->found[0]).id, idOf(fakeTrainerAddress));
 
     // A system-connected device is taken over without a new connection.
     central->connectPeripheral(idOf(kStrapAddress));
@@ -229,19 +228,19 @@ TEST_F(QtBleCentralOnFakeBluez, DevicesConnectedElsewhereAreRetrievedNotScanned)
 }
 
 TEST_F(QtBleCentralOnFakeBluez, RetrievingRememberedIdsNeedsOnlyAnAddress) {
-    addDevice(kTrainerAddress, kTrainer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return central->retrievePeripherals({idOf(kTrainerAddress)}).value(0).name.has_value(); }, 5000));
+    addDevice(fakeTrainerAddress, kTrainer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return central->retrievePeripherals({idOf(fakeTrainerAddress)}).value(0).name.has_value(); }, 5000));
     const QList<BlePeripheral> found = central->retrievePeripherals(
-        {idOf(kTrainerAddress), QStringLiteral("5E1A0001-0000-4000-8000-00000000A001"), idOf(kStrapAddress).toLower()});
+        {idOf(fakeTrainerAddress), QStringLiteral("5E1A0001-0000-4000-8000-00000000A001"), idOf(kStrapAddress).toLower()});
     ASSERT_EQ(found.size(), 2);
-    EXPECT_EQ(found[0], (BlePeripheral{idOf(kTrainerAddress), QStringLiteral("KICKR 1234")}));
+    EXPECT_EQ(found[0], (BlePeripheral{idOf(fakeTrainerAddress), QStringLiteral("KICKR 1234")}));
     EXPECT_EQ(found[1], (BlePeripheral{idOf(kStrapAddress), std::nullopt})) << "not seen yet, so no name";
 }
 
 TEST_F(QtBleCentralOnFakeBluez, ServicesCharacteristicsReadsWritesAndNotifications) {
-    addDevice(kTrainerAddress, kTrainer);
+    addDevice(fakeTrainerAddress, kTrainer);
     ASSERT_NO_FATAL_FAILURE(connectTrainer());
-    const DeviceId id = idOf(kTrainerAddress);
+    const DeviceId id = idOf(fakeTrainerAddress);
     EXPECT_EQ(recorder->up[0], (BlePeripheral{id, QStringLiteral("KICKR 1234")}));
     EXPECT_EQ(recorder->services[0], (QList<BleUuid>{u("180A"), u("1826"), zwift()})) << "asked for and present, in order";
 
@@ -266,11 +265,11 @@ TEST_F(QtBleCentralOnFakeBluez, ServicesCharacteristicsReadsWritesAndNotificatio
     EXPECT_TRUE(std::get<2>(recorder->values[1]));
 
     // Notifications and indications through the client configuration descriptor.
-    EXPECT_FALSE(notify(kTrainerAddress, "2ad2", QByteArray::fromHex("4400")));
+    EXPECT_FALSE(notify(fakeTrainerAddress, "2ad2", QByteArray::fromHex("4400")));
     central->setNotifyValue({id, u("1826"), u("2AD2")}, true);
     central->setNotifyValue({id, u("1826"), u("2AD9")}, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifying(kTrainerAddress, "2ad2") && notifying(kTrainerAddress, "2ad9"); }, 5000));
-    EXPECT_TRUE(notify(kTrainerAddress, "2ad2", QByteArray::fromHex("44000a0b")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifying(fakeTrainerAddress, "2ad2") && notifying(fakeTrainerAddress, "2ad9"); }, 5000));
+    EXPECT_TRUE(notify(fakeTrainerAddress, "2ad2", QByteArray::fromHex("44000a0b")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->values.size() == 3; }, 5000));
     EXPECT_EQ(std::get<0>(recorder->values[2]), (GattRef{id, u("1826"), u("2AD2")}));
     EXPECT_EQ(std::get<1>(recorder->values[2]), QByteArray::fromHex("44000a0b"));
@@ -283,30 +282,30 @@ TEST_F(QtBleCentralOnFakeBluez, ServicesCharacteristicsReadsWritesAndNotificatio
     EXPECT_EQ(recorder->writes[0], (std::pair<GattRef, std::optional<BleError>>{{id, u("1826"), u("2AD9")}, std::nullopt}));
     EXPECT_EQ(recorder->writes[1].first.characteristic, u("00000004-19CA-4651-86E5-FA29DCDD09D1"));
     EXPECT_TRUE(recorder->writes[1].second);
-    EXPECT_EQ(written(kTrainerAddress, "2ad9"), (std::vector<std::pair<QByteArray, QString>>{{QByteArray::fromHex("00"), "request"}}));
-    EXPECT_EQ(written(kTrainerAddress, "00000003-19ca-4651-86e5-fa29dcdd09d1"),
+    EXPECT_EQ(written(fakeTrainerAddress, "2ad9"), (std::vector<std::pair<QByteArray, QString>>{{QByteArray::fromHex("00"), "request"}}));
+    EXPECT_EQ(written(fakeTrainerAddress, "00000003-19ca-4651-86e5-fa29dcdd09d1"),
               (std::vector<std::pair<QByteArray, QString>>{{"RideOn", "command"}}));
 
     // The trainer's indication answers on the control point.
-    EXPECT_TRUE(notify(kTrainerAddress, "2ad9", QByteArray::fromHex("800001")));
+    EXPECT_TRUE(notify(fakeTrainerAddress, "2ad9", QByteArray::fromHex("800001")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->values.size() == 4; }, 5000));
     EXPECT_EQ(std::get<0>(recorder->values[3]).characteristic, u("2AD9"));
 
     // Switching notifications off.
     central->setNotifyValue({id, u("1826"), u("2AD2")}, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifying(kTrainerAddress, "2ad2"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifying(fakeTrainerAddress, "2ad2"); }, 5000));
 }
 
 TEST_F(QtBleCentralOnFakeBluez, ADropIsReportedWithAnErrorAndTheNextLinkStartsAfresh) {
-    addDevice(kTrainerAddress, kTrainer);
+    addDevice(fakeTrainerAddress, kTrainer);
     ASSERT_NO_FATAL_FAILURE(connectTrainer());
-    const DeviceId id = idOf(kTrainerAddress);
+    const DeviceId id = idOf(fakeTrainerAddress);
     central->discoverCharacteristics(id, u("1826"), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->characteristics.size() == 1; }, 5000));
     central->setNotifyValue({id, u("1826"), u("2AD2")}, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifying(kTrainerAddress, "2ad2"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifying(fakeTrainerAddress, "2ad2"); }, 5000));
 
-    bluez.mock(QStringLiteral("DropLink"), {QStringLiteral("hci0"), kTrainerAddress});
+    bluez.mock(QStringLiteral("DropLink"), {QStringLiteral("hci0"), fakeTrainerAddress});
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->down.size() == 1; }, 5000));
     EXPECT_EQ(recorder->down[0].first, (BlePeripheral{id, QStringLiteral("KICKR 1234")}));
     EXPECT_TRUE(recorder->down[0].second) << "a drop carries an error";
@@ -315,47 +314,47 @@ TEST_F(QtBleCentralOnFakeBluez, ADropIsReportedWithAnErrorAndTheNextLinkStartsAf
     // Reconnected: nothing is subscribed until asked again, and then each notification arrives once.
     central->connectPeripheral(id);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 2; }, 5000));
-    EXPECT_FALSE(notifying(kTrainerAddress, "2ad2"));
+    EXPECT_FALSE(notifying(fakeTrainerAddress, "2ad2"));
     central->discoverServices(id, {u("1826")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->services.size() == 2; }, 5000));
     central->discoverCharacteristics(id, u("1826"), std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->characteristics.size() == 2; }, 5000));
     central->setNotifyValue({id, u("1826"), u("2AD2")}, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return notifying(kTrainerAddress, "2ad2"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifying(fakeTrainerAddress, "2ad2"); }, 5000));
     recorder->values.clear();
-    EXPECT_TRUE(notify(kTrainerAddress, "2ad2", QByteArray::fromHex("440001")));
+    EXPECT_TRUE(notify(fakeTrainerAddress, "2ad2", QByteArray::fromHex("440001")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->values.empty(); }, 5000));
     QTest::qWait(200);
     EXPECT_EQ(recorder->values.size(), 1u);
 }
 
 TEST_F(QtBleCentralOnFakeBluez, ADisconnectAskedForCarriesNoError) {
-    addDevice(kTrainerAddress, kTrainer);
+    addDevice(fakeTrainerAddress, kTrainer);
     ASSERT_NO_FATAL_FAILURE(connectTrainer());
-    central->cancelConnection(idOf(kTrainerAddress));
+    central->cancelConnection(idOf(fakeTrainerAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->down.size() == 1; }, 5000));
     EXPECT_FALSE(recorder->down[0].second);
-    EXPECT_EQ(connectCalls(kTrainerAddress), (std::pair<int, int>{1, 1}));
+    EXPECT_EQ(connectCalls(fakeTrainerAddress), (std::pair<int, int>{1, 1}));
 
     // Connecting again right away works on a fresh link.
-    central->connectPeripheral(idOf(kTrainerAddress));
+    central->connectPeripheral(idOf(fakeTrainerAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 2; }, 5000));
 }
 
 TEST_F(QtBleCentralOnFakeBluez, LeavingEndsEveryLinkAtOnce) {
-    addDevice(kTrainerAddress, kTrainer);
+    addDevice(fakeTrainerAddress, kTrainer);
     ASSERT_NO_FATAL_FAILURE(connectTrainer());
     central.reset();
-    EXPECT_GE(connectCalls(kTrainerAddress).second, 1);
+    EXPECT_GE(connectCalls(fakeTrainerAddress).second, 1);
     EXPECT_FALSE(bluez.property(QStringLiteral("/org/bluez/hci0/dev_AA_BB_CC_DD_EE_01"), QStringLiteral("org.bluez.Device1"),
                                 QStringLiteral("Connected"))
                      .toBool());
 }
 
 TEST_F(QtBleCentralOnFakeBluez, APendingConnectionWaitsQuietlyForTheDeviceToComeBack) {
-    addDevice(kTrainerAddress, kTrainer);
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, false});
-    central->connectPeripheral(idOf(kTrainerAddress));
+    addDevice(fakeTrainerAddress, kTrainer);
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, false});
+    central->connectPeripheral(idOf(fakeTrainerAddress));
     // The attempt fails while the device is away; a quiet scan watches for it without reporting anything.
     ASSERT_TRUE(QTest::qWaitFor([&] { return discovering(); }, 5000));
     EXPECT_FALSE(central->isScanning());
@@ -364,7 +363,7 @@ TEST_F(QtBleCentralOnFakeBluez, APendingConnectionWaitsQuietlyForTheDeviceToCome
     EXPECT_TRUE(recorder->failed.empty());
     EXPECT_TRUE(recorder->found.empty());
 
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 1; }, 5000));
     EXPECT_TRUE(recorder->failed.empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !discovering(); }, 5000)) << "the quiet scan ends with the wait";
@@ -379,31 +378,31 @@ TEST_F(QtBleCentralOnFakeBluez, ADeviceBluezHasNeverSeenIsConnectedWhenItAppears
 }
 
 TEST_F(QtBleCentralOnFakeBluez, AnAttemptThatFailsAfterTheDeviceWasSeenIsAFailedConnect) {
-    addDevice(kTrainerAddress, kTrainer);
+    addDevice(fakeTrainerAddress, kTrainer);
     bluez.mock(QStringLiteral("SetConnectError"),
-               {QStringLiteral("hci0"), kTrainerAddress, QStringLiteral("org.bluez.Error.Failed"), QStringLiteral("le-connection-abort-by-local")});
-    central->connectPeripheral(idOf(kTrainerAddress));
+               {QStringLiteral("hci0"), fakeTrainerAddress, QStringLiteral("org.bluez.Error.Failed"), QStringLiteral("le-connection-abort-by-local")});
+    central->connectPeripheral(idOf(fakeTrainerAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return discovering(); }, 5000));
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->failed.size() == 1; }, 5000));
-    EXPECT_EQ(recorder->failed[0].first.id, idOf(kTrainerAddress));
+    EXPECT_EQ(recorder->failed[0].first.id, idOf(fakeTrainerAddress));
     ASSERT_TRUE(recorder->failed[0].second);
     EXPECT_FALSE(recorder->failed[0].second->description.isEmpty());
     EXPECT_TRUE(recorder->down.empty()) << "a failed connect is no drop";
-    EXPECT_EQ(connectCalls(kTrainerAddress).first, 2);
+    EXPECT_EQ(connectCalls(fakeTrainerAddress).first, 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !discovering(); }, 5000));
 }
 
 TEST_F(QtBleCentralOnFakeBluez, ALinkLostWhileBeingSetUpIsAFailedConnectNotADrop) {
-    addDevice(kTrainerAddress, kTrainer);
-    bluez.mock(QStringLiteral("SetFailsDuringSetup"), {QStringLiteral("hci0"), kTrainerAddress, true});
-    central->connectPeripheral(idOf(kTrainerAddress));
+    addDevice(fakeTrainerAddress, kTrainer);
+    bluez.mock(QStringLiteral("SetFailsDuringSetup"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
+    central->connectPeripheral(idOf(fakeTrainerAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->failed.size() == 1; }, 5000));
     EXPECT_TRUE(recorder->failed[0].second);
     QTest::qWait(200);
     EXPECT_TRUE(recorder->down.empty());
     EXPECT_TRUE(recorder->up.empty());
-    EXPECT_EQ(connectCalls(kTrainerAddress).first, 1) << "not waited for: the device was there";
+    EXPECT_EQ(connectCalls(fakeTrainerAddress).first, 1) << "not waited for: the device was there";
 }
 
 TEST_F(QtBleCentralOnFakeBluez, ALinkWhoseServicesNeverResolveIsGivenUpAsAFailedConnect) {
@@ -413,9 +412,9 @@ TEST_F(QtBleCentralOnFakeBluez, ALinkWhoseServicesNeverResolveIsGivenUpAsAFailed
     central = std::make_unique<QtBleCentral>(nullptr, 1.0);
     recorder = std::make_unique<Recorder>(*central);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->states.empty(); }, 5000));
-    addDevice(kTrainerAddress, kTrainer);
-    bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), kTrainerAddress, true});
-    central->connectPeripheral(idOf(kTrainerAddress));
+    addDevice(fakeTrainerAddress, kTrainer);
+    bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
+    central->connectPeripheral(idOf(fakeTrainerAddress));
     QTest::qWait(500);
     EXPECT_TRUE(recorder->failed.empty()) << "connected at BlueZ's level, the services get their time";
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->failed.size() == 1; }, 5000));
@@ -423,26 +422,26 @@ TEST_F(QtBleCentralOnFakeBluez, ALinkWhoseServicesNeverResolveIsGivenUpAsAFailed
     EXPECT_EQ(recorder->failed[0].second->description, QStringLiteral("Services not found within 1 s"));
     EXPECT_TRUE(recorder->up.empty());
     EXPECT_TRUE(recorder->down.empty()) << "a failed connect is no drop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connectCalls(kTrainerAddress).second == 1; }, 5000)) << "the link is released";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connectCalls(fakeTrainerAddress).second == 1; }, 5000)) << "the link is released";
 
     // A connection request to a device out of reach has no time-out.
-    bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), kTrainerAddress, false});
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, false});
-    central->connectPeripheral(idOf(kTrainerAddress));
+    bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), fakeTrainerAddress, false});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, false});
+    central->connectPeripheral(idOf(fakeTrainerAddress));
     QTest::qWait(1500);
     EXPECT_EQ(recorder->failed.size(), 1u);
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 1; }, 5000));
 }
 
 TEST_F(QtBleCentralOnFakeBluez, AWithdrawnPendingRequestReportsNothing) {
-    addDevice(kTrainerAddress, kTrainer);
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, false});
-    central->connectPeripheral(idOf(kTrainerAddress));
+    addDevice(fakeTrainerAddress, kTrainer);
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, false});
+    central->connectPeripheral(idOf(fakeTrainerAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return discovering(); }, 5000));
-    central->cancelConnection(idOf(kTrainerAddress));
+    central->cancelConnection(idOf(fakeTrainerAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !discovering(); }, 5000));
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
     QTest::qWait(300);
     EXPECT_TRUE(recorder->up.empty());
     EXPECT_TRUE(recorder->failed.empty());

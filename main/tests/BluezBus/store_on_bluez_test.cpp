@@ -23,9 +23,8 @@ const char* kTrainerGatt = R"({"name": "KICKR 1234", "advertised": ["1826"], "se
     {"uuid": "1826", "characteristics": [{"uuid": "2ad2", "flags": ["notify"]},
                                          {"uuid": "2ad9", "flags": ["write", "indicate"]},
                                          {"uuid": "2ada", "flags": ["notify"]}]}]})";
-const QString kTrainerAddress = QStringLiteral("AA:BB:CC:DD:EE:01");
 
-DeviceId trainerId() { return *qtble::deviceIdForAddress(QBluetoothAddress(kTrainerAddress)); }
+DeviceId trainerId() { return *qtble::deviceIdForAddress(QBluetoothAddress(fakeTrainerAddress)); }
 
 // A store over a central, with its settings in a private file and the status texts recorded.
 struct StoreUnderTest {
@@ -48,7 +47,7 @@ TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackW
     FakeBluez bluez;
     ASSERT_TRUE(bluez.ready()) << bluez.problem().toStdString();
     testing_support::LogCapture logs{logging::LogLevel::Info};
-    bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), kTrainerAddress, QString::fromLatin1(kTrainerGatt),
+    bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), fakeTrainerAddress, QString::fromLatin1(kTrainerGatt),
                                                QVariant::fromValue<qint16>(qint16(-50))});
     QtBleCentral central;
     StoreUnderTest s(central);
@@ -72,7 +71,7 @@ TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackW
     bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), true});
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.statuses.contains(QStringLiteral("Scanning…")); }, 5000));
     // The trainer advertises again.
-    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), kTrainerAddress, true});
+    bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.ergAvailable(); }, 10000)) << s.statuses.join(u" | ").toStdString();
     EXPECT_EQ(s.statuses.mid(0, 2), (QStringList{"Ready", "Scanning…"}));
     EXPECT_EQ(store.status(), QStringLiteral("Reconnected: KICKR 1234"));
@@ -110,7 +109,7 @@ TEST(StoreOnBluez, AnAdapterThatAppearsAfterALaunchWithoutOneIsUsed) {
     EXPECT_EQ(store.radioHint(),
               QStringLiteral("A BLUETOOTH ADAPTER IS NOW AVAILABLE: DISCONNECT THE SIMULATED DEVICES TO USE IT."));
 
-    bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), kTrainerAddress, QString::fromLatin1(kTrainerGatt),
+    bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), fakeTrainerAddress, QString::fromLatin1(kTrainerGatt),
                                                QVariant::fromValue<qint16>(qint16(-50))});
     s.statuses.clear();
     store.disconnectDevice(simcatalog::heartStrap());

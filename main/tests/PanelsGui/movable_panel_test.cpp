@@ -20,7 +20,7 @@ namespace pg = panel_geometry;
 
 
 // The frame's signals are noted in `calls`; `frames` stands in for the main window's frame collection.
-const char* harness = R"(
+const char* movableHarness = R"(
 import QtQuick
 import Pedalwick
 Window {
@@ -65,7 +65,7 @@ Window {
 class MovablePanelTest : public QmlWindowTest {
 protected:
     void SetUp() override {
-        showDocument(harness, {}, QUrl(QStringLiteral("qrc:/harness/MovableHarness.qml")));
+        showDocument(movableHarness, {}, QUrl(QStringLiteral("qrc:/harness/MovableHarness.qml")));
         frame = window->findChild<QQuickItem*>(QStringLiteral("frame"));
         ASSERT_TRUE(frame);
         QTest::qWait(20);

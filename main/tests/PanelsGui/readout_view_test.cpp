@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* harness = R"(
+const char* readoutHarness = R"(
 import QtQuick
 import Pedalwick
 Window {
@@ -34,7 +34,7 @@ Window {
 class ReadoutViewTest : public QmlWindowTest {
 protected:
     void SetUp() override {
-        showDocument(harness, {}, QUrl(QStringLiteral("qrc:/harness/ReadoutHarness.qml")));
+        showDocument(readoutHarness, {}, QUrl(QStringLiteral("qrc:/harness/ReadoutHarness.qml")));
         readout = item(QStringLiteral("readout"));
         section = item(QStringLiteral("section"));
         ASSERT_TRUE(readout && section);

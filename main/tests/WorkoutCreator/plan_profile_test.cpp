@@ -31,12 +31,12 @@ std::vector<std::string> labelTexts(const ProfileLayout& layout) {
     return texts;
 }
 
-const std::vector<PlanStep> bikeTemplate = laidOut({{600, 120, 180, true}, {1200, 200, 200, true}, {300, 110, 110, true}});
+const std::vector<PlanStep> bikeTemplateSteps = laidOut({{600, 120, 180, true}, {1200, 200, 200, true}, {300, 110, 110, true}});
 
 TEST(PlanProfileTest, LaysOutTheBikeTemplate) {
     // A canvas of 424 × 190: the plot is 400 × 152 from (12, 12), so a second is 400/2100 wide and a watt
     // 152/230 high.
-    const ProfileLayout layout = PlanProfile{bikeTemplate, PlanSport::Bike}.layout(424, 190);
+    const ProfileLayout layout = PlanProfile{bikeTemplateSteps, PlanSport::Bike}.layout(424, 190);
     ASSERT_EQ(layout.shapes.size(), 3u);
     const double bottom = 164.0;
     const auto x = [](double t) { return 12.0 + 400.0 * t / 2100.0; };

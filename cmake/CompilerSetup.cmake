@@ -9,6 +9,22 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic)
 
+# Each target's sources compile in batches of eight: the Qt, JSON and test framework headers and templates are
+# parsed and instantiated once a batch rather than once a file. So two sources of one target never define the
+# same name at file scope, even in an anonymous namespace.
+option(PEDALWICK_UNITY_BUILD "Compile each target's sources in batches" ON)
+if(PEDALWICK_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# mold links the many test programs several times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=mold PEDALWICK_LINKER_MOLD)
+if(PEDALWICK_LINKER_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 if(PEDALWICK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

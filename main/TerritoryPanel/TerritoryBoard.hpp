@@ -22,6 +22,8 @@ signals:
     void controllerChanged();
 
 private:
+    void refresh();
+
     QPointer<TerritoryController> controller_;
     QMetaObject::Connection repaint_;
 };

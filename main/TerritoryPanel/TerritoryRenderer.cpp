@@ -5,10 +5,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
 #include "TerritoryPanel/TerritoryPalette.hpp"
+#include "util/rounding.hpp"
 
 namespace {
 
@@ -74,25 +76,23 @@ void drawRider(QPainter& painter, QPointF at, double heading, double speedMps, d
     painter.restore();
 }
 
+// The grid's lines as pixel-wide bands, painted once as one region: their crossings are not blended twice, and
+// filling a region's rectangles costs far less than stroking a path of long lines.
 void drawGrid(QPainter& painter, const TerritoryFrame& frame, QPointF origin, double c, QSizeF size) {
     const QRectF board(origin, QSizeF(frame.width * c, frame.height * c));
-    QPainterPath grid;
     const auto firstLine = [](std::int32_t from) { return static_cast<std::int64_t>(std::ceil(from / 8.0)) * 8; };
-    const double top = std::max(0.0, board.top());
-    const double bottom = std::min(board.bottom(), size.height());
-    for (std::int64_t g = firstLine(frame.view_x); g <= std::int64_t(frame.view_x) + frame.view_width; g += 8) {
-        const double x = origin.x() + g * c;
-        grid.moveTo(x, top);
-        grid.lineTo(x, bottom);
-    }
-    const double left = std::max(0.0, board.left());
-    const double right = std::min(board.right(), size.width());
-    for (std::int64_t g = firstLine(frame.view_y); g <= std::int64_t(frame.view_y) + frame.view_height; g += 8) {
-        const double y = origin.y() + g * c;
-        grid.moveTo(left, y);
-        grid.lineTo(right, y);
-    }
-    painter.strokePath(grid, QPen(tp::withOpacity(tp::ink, 0.07), 1));
+    const auto pixel = [](double at) { return rounding::to_int<int>(std::floor(at)); };
+    QRegion grid;
+    const int top = pixel(std::max(0.0, board.top()) + 0.5);
+    const int bottom = pixel(std::min(board.bottom(), size.height()) + 0.5);
+    for (std::int64_t g = firstLine(frame.view_x); g <= std::int64_t(frame.view_x) + frame.view_width; g += 8)
+        grid += QRect(pixel(origin.x() + g * c), top, 1, bottom - top);
+    const int left = pixel(std::max(0.0, board.left()) + 0.5);
+    const int right = pixel(std::min(board.right(), size.width()) + 0.5);
+    for (std::int64_t g = firstLine(frame.view_y); g <= std::int64_t(frame.view_y) + frame.view_height; g += 8)
+        grid += QRect(left, pixel(origin.y() + g * c), right - left, 1);
+    const QColor line = tp::withOpacity(tp::ink, 0.07);
+    for (const QRect& band : grid) painter.fillRect(band, line);
 }
 
 QColor runColour(std::uint8_t byte, double highlight) {

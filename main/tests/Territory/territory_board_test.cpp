@@ -64,7 +64,9 @@ TEST(TerritoryBoardTest, OffTheBoardOnlyTheVoidShowsAndTheGridStaysOnTheBoard) {
     EXPECT_TRUE(near(image, 100, 172, tp::voidColor)) << "a grid row is not drawn left of the board";
     EXPECT_TRUE(near(image, 300, 250, tp::panelDark));
     const QColor gridLine = over(tp::panelDark, tp::ink, 0.07);
-    EXPECT_TRUE(near(image, 300, 172, gridLine) || near(image, 300, 173, gridLine)) << "the grid row 8 on the board";
+    EXPECT_TRUE(near(image, 300, 172, gridLine)) << "the grid row 8 on the board";
+    EXPECT_TRUE(near(image, 202, 250, gridLine)) << "the grid column 8 on the board";
+    EXPECT_TRUE(near(image, 202, 172, gridLine)) << "where they cross the line is no brighter";
 }
 
 TEST(TerritoryBoardTest, CellsAreColouredByOwnerTrailAndCaptureMark) {

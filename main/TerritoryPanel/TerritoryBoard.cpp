@@ -1,11 +1,14 @@
 #include "TerritoryPanel/TerritoryBoard.hpp"
 
-#include "TerritoryPanel/TerritoryRenderer.hpp"
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <cmath>
 
-TerritoryBoard::TerritoryBoard(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setOpaquePainting(false);
-    setAcceptedMouseButtons(Qt::NoButton);
-}
+#include "TerritoryPanel/TerritoryRenderer.hpp"
+#include "util/rounding.hpp"
+
+TerritoryBoard::TerritoryBoard(QQuickItem* parent) : BandedPaintedItem(parent) {}
 
 void TerritoryBoard::setController(TerritoryController* controller) {
     if (controller == controller_) return;
@@ -19,12 +22,39 @@ void TerritoryBoard::setController(TerritoryController* controller) {
 // Once there is a frame the board covers its whole area: told so, the renderer leaves out whatever lies under it
 // instead of painting it again behind every new frame.
 void TerritoryBoard::refresh() {
-    setOpaquePainting(controller_ && controller_->frame());
-    update();
+    stale_ = true;
+    const bool hasFrame = controller_ && controller_->frame();
+    if (hasFrame && showing_ && ++passed_ < framesPerPicture()) return;
+    passed_ = 0;
+    showing_ = hasFrame;
+    setBandsOpaque(hasFrame);
+    updateBands();
 }
 
-void TerritoryBoard::paint(QPainter* painter) {
+// Without a GPU the window's renderer copies every picture, and what covers it, pixel by pixel: there the board
+// shows every second step of the game (15 pictures a second), which still steps 30 times a second.
+int TerritoryBoard::framesPerPicture() const {
+    const QQuickWindow* shownIn = window();
+    const QSGRendererInterface* renderer = shownIn ? shownIn->rendererInterface() : nullptr;
+    return renderer && renderer->graphicsApi() == QSGRendererInterface::Software ? 2 : 1;
+}
+
+void TerritoryBoard::paintBand(QPainter* painter, const QRectF& band) {
     if (!controller_ || !controller_->frame()) return;
-    drawTerritoryBoard(*painter, *controller_->frame(), controller_->highlight(), controller_->cutFlash(),
+    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawImage(QRectF(QPointF(0, 0), band.size()), picture(ratio),
+                       QRectF(band.left() * ratio, band.top() * ratio, band.width() * ratio, band.height() * ratio));
+}
+
+const QImage& TerritoryBoard::picture(double ratio) {
+    const QSize pixels(rounding::to_int<int>(std::ceil(width() * ratio)), rounding::to_int<int>(std::ceil(height() * ratio)));
+    if (!stale_ && picture_.size() == pixels && picture_.devicePixelRatio() == ratio) return picture_;
+    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
+    QPainter painter(&picture_);
+    drawTerritoryBoard(painter, *controller_->frame(), controller_->highlight(), controller_->cutFlash(),
                        QSizeF(width(), height()));
+    stale_ = false;
+    return picture_;
 }

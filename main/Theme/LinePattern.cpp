@@ -20,41 +20,37 @@ std::vector<double> patternLineOffsets(double extent, double spacing) {
     return offsets;
 }
 
-LinePattern::LinePattern(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(false);
-    setAcceptedMouseButtons(Qt::NoButton);
-    setAcceptHoverEvents(false);
-}
+LinePattern::LinePattern(QQuickItem* parent) : BandedPaintedItem(parent) {}
 
 void LinePattern::setSpacing(double spacing) {
     if (spacing == spacing_) return;
     spacing_ = spacing;
     emit spacingChanged();
-    update();
+    updateBands();
 }
 
 void LinePattern::setColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
     emit colorChanged();
-    update();
+    updateBands();
 }
 
 void LinePattern::setHorizontalLines(bool on) {
     if (on == horizontal_) return;
     horizontal_ = on;
     emit horizontalLinesChanged();
-    update();
+    updateBands();
 }
 
 void LinePattern::setVerticalLines(bool on) {
     if (on == vertical_) return;
     vertical_ = on;
     emit verticalLinesChanged();
-    update();
+    updateBands();
 }
 
-void LinePattern::paint(QPainter* painter) {
+void LinePattern::paintBand(QPainter* painter, const QRectF& band) {
     const double w = width();
     const double h = height();
     QPainterPath path;
@@ -67,5 +63,6 @@ void LinePattern::paint(QPainter* painter) {
     }
     if (path.isEmpty()) return;
     painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->translate(-band.topLeft());
     painter->fillPath(path, color_);
 }

@@ -1,8 +1,9 @@
 #pragma once
 #include <QColor>
-#include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 #include <vector>
+
+#include "Theme/BandedPaintedItem.hpp"
 
 // Where the 1-point lines of a repeating pattern lie along one side of `extent` points: 0, spacing,
 // 2 × spacing, … while below the extent. A spacing that is zero, negative or not a number draws no line, and
@@ -13,7 +14,7 @@ std::vector<double> patternLineOffsets(double extent, double spacing);
 // Lines of one point drawn as a single path filled once: horizontal lines across the full width and/or
 // vertical lines over the full height, repeating every `spacing` points from the top left. Takes no mouse
 // input. Scanlines and the pixel grid of the window background are made of it.
-class LinePattern : public QQuickPaintedItem {
+class LinePattern : public BandedPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
@@ -32,7 +33,7 @@ public:
     bool verticalLines() const { return vertical_; }
     void setVerticalLines(bool on);
 
-    void paint(QPainter* painter) override;
+    void paintBand(QPainter* painter, const QRectF& band) override;
 
 signals:
     void spacingChanged();

@@ -136,6 +136,17 @@ TEST_F(LinePatternDrawing, AGridOfStep24HasLinesAtZeroAnd24Only) {
                   {48, 5, white, "nothing outside the item"}});
 }
 
+TEST_F(LinePatternDrawing, APatternTallerThanOneBandKeepsItsStepAcrossTheBands) {
+    const QImage image = drawn("LinePattern { width: 20; height: 110; spacing: 7; color: \"#FF0000\" }");
+    ASSERT_FALSE(image.isNull());
+    ASSERT_GT(110.0, 2 * BandedPaintedItem::bandHeight);
+    for (int y = 0; y < 112; ++y) {
+        const bool line = y < 110 && y % 7 == 0;
+        expectNear(image.pixel(10, y), line ? rgb(255, 0, 0) : rgb(255, 255, 255), 1,
+                   (std::string(line ? "a line at row " : "no line at row ") + std::to_string(y)).c_str());
+    }
+}
+
 TEST_F(LinePatternDrawing, ZeroOrNegativeSpacingDrawsNothing) {
     const QImage image =
         drawn("LinePattern { width: 40; height: 40; spacing: 0; color: \"#FF0000\"; verticalLines: true }\n"

@@ -33,6 +33,8 @@ QString config() { return configHome() + QStringLiteral("/pedalwick"); }
 
 QString logs() { return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state")) + QStringLiteral("/pedalwick/logs"); }
 
+QString feedback() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/pedalwick/feedback"); }
+
 QStringList legacyConfigs() {
     return {configHome() + QStringLiteral("/lumenfold"), configHome() + QStringLiteral("/spindlecast")};
 }

@@ -12,6 +12,9 @@ namespace AppPaths {
 QString config();
 // $XDG_STATE_HOME/pedalwick/logs (~/.local/state/pedalwick/logs): the session logs.
 QString logs();
+// $XDG_CACHE_HOME/pedalwick/feedback (~/.cache/pedalwick/feedback): the private folder (0700) where the log
+// copy for a feedback mail is made.
+QString feedback();
 // Configuration folders of the application's earlier names, in the order they are looked for.
 QStringList legacyConfigs();
 // The user settings file. It lies beside the configuration folder, not inside it, so that writing a setting

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <optional>
 
 #include "Support/FileOps.hpp"
 #include "Support/OutsideText.hpp"
+#include "Support/PlatformText.hpp"
 
 namespace {
 
@@ -82,6 +84,26 @@ TEST(FileOpsTest, TheTrashMakesAMissingDataFolderAndLeavesTheWorkingDirectoryAlo
 
     QDir::setCurrent(previousDirectory);
     qputenv("XDG_DATA_HOME", previousData);
+}
+
+TEST(PlatformTextTest, TheDistributionsNameAndTheKernelOrWhicheverIsKnown) {
+    struct Case {
+        const char* pretty;
+        const char* type;
+        const char* version;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Debian GNU/Linux 12 (bookworm)", "linux", "6.1.0-18-amd64", "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64"},
+        {"", "linux", "6.1.0", "Linux 6.1.0"},
+        {"Unknown operating system", "linux", "6.1.0", "Linux 6.1.0"},
+        {"Fedora Linux 40", "", "", "Fedora Linux 40"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platformText(QString::fromUtf8(c.pretty), QString::fromUtf8(c.type), QString::fromUtf8(c.version)),
+                  QString::fromUtf8(c.text));
+    }
+    EXPECT_TRUE(platformText().contains(QSysInfo::kernelVersion()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A stand-in for the services Pedalwick talks to over HTTP, for tests: the account API, the identity
-provider (OAuth 2.0 authorize, token and revoke with PKCE) and a webhook. Python standard library only.
+provider (OAuth 2.0 authorize, token and revoke with PKCE), a webhook and the product site's release feed.
+Python standard library only.
 
 It binds 127.0.0.1 on a port the system chooses and prints one JSON line on standard output,
 {"port": N}, once it accepts connections. It ends when its standard input closes (the test that started it
@@ -27,7 +28,9 @@ Control interface (JSON bodies; never recorded as requests):
                         claim, null for none), "user" (the "user" object of GET /api/me), "job" (the upload
                         job of POST /api/workouts: {"id": "job-1", "statuses": ["processing", "complete"],
                         "error": "", "url": "https://www.strava.com/activities/1"}; the job starts "approved"
-                        and each poll moves it one status on, ending at the last).
+                        and each poll moves it one status on, ending at the last), "equipment_reports" (the
+                        "reports" list of GET /api/equipment-reports, [] by default), "release" (the body of
+                        GET /downloads/latest.json, null by default: 404).
   GET  /_peer/state     {"deleted": bool, "revoked": [tokens]}.
   POST /_peer/reset     Forgets scripts, records, tokens and configuration changes.
   POST /_peer/stop      Ends the server.
@@ -55,7 +58,9 @@ Default answers (when no script entry matches):
   POST /api/workouts      200 {"job": ...} for the posted workout_id, with a valid bearer token.
   GET  /api/workouts/ID   200 {"job": ...} (ID percent-decoded as one segment) moving one status on; 404 for
                           another id.
+  GET  /api/equipment-reports  200 {"reports": ...} with a valid bearer token, else 401.
   other /api/...          200 {} with a valid bearer token, else 401.
+  GET  /downloads/latest.json  200 with the configured release, 404 while there is none.
   POST /hook              200 {} (the webhook).
   anything else           404 {"message": "Not found"}.
 """
@@ -81,6 +86,8 @@ DEFAULT_CONFIG = {
     "user": {"id": "user-1", "strava": {"connected": False}, "webhook": {"configured": False}},
     "job": {"id": "job-1", "statuses": ["processing", "complete"], "error": "",
             "url": "https://www.strava.com/activities/1"},
+    "equipment_reports": [],
+    "release": None,
 }
 
 
@@ -284,6 +291,13 @@ class Handler(BaseHTTPRequestHandler):
                 if status == "connected":
                     STATE.config["user"]["strava"] = {"connected": True, "athleteName": STATE.config["strava_athlete"]}
             self.answer(302, {}, headers={"Location": "pedalwick://strava?" + urllib.parse.urlencode({"status": status})})
+        elif path == "/downloads/latest.json" and method == "GET":
+            with STATE.lock:
+                release = STATE.config["release"]
+            if release is None:
+                self.answer(404, {"message": "Not found"})
+            else:
+                self.answer(200, release)
         else:
             self.answer(404, {"message": "Not found"})
 
@@ -333,6 +347,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(200, {})
             elif token is None or token not in STATE.access_tokens:
                 self.answer(401, {"message": "Unauthorized"})
+            elif path == "/api/equipment-reports" and method == "GET":
+                self.answer(200, {"reports": STATE.config["equipment_reports"]})
             elif path == "/api/me" and method == "GET":
                 self.answer(200, {"user": STATE.config["user"]})
             elif path == "/api/me" and method == "DELETE":

@@ -116,6 +116,17 @@ class ServicePeerTest(unittest.TestCase):
                          [("processing", ""), ("failed", "duplicate"), ("failed", "duplicate")])
         self.assertEqual(self.call("GET", "/api/workouts/job", headers=auth)[0], 404)
 
+    def test_the_release_feed_and_the_support_endpoints(self):
+        self.assertEqual(self.call("GET", "/downloads/latest.json")[0], 404)
+        release = {"version": "2.0", "build": 20, "url": "https://pedalwick.app/d/2.0"}
+        self.call("POST", "/_peer/config", body={"release": release, "equipment_reports": [{"workoutId": "w1"}]})
+        status, body, _ = self.call("GET", "/downloads/latest.json")
+        self.assertEqual((status, json.loads(body)), (200, release))
+        self.assertEqual(self.call("GET", "/api/equipment-reports")[0], 401)
+        bearer = {"Authorization": "Bearer " + self.access_token()}
+        status, body, _ = self.call("GET", "/api/equipment-reports", headers=bearer)
+        self.assertEqual((status, json.loads(body)), (200, {"reports": [{"workoutId": "w1"}]}))
+
     def access_token(self):
         refresh = json.loads(self.call("POST", "/_peer/grant", body={})[1])["refresh_token"]
         form = {"grant_type": "refresh_token", "refresh_token": refresh, "client_id": "pedalwick-test-client"}

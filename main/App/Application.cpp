@@ -26,6 +26,7 @@
 #include "App/Radio.hpp"
 #include "App/SingleInstance.hpp"
 #include "App/StartPlan.hpp"
+#include "App/SupportWiring.hpp"
 #include "App/UnixSignalWatcher.hpp"
 #include "Bluetooth/QtBleCentral.hpp"
 #include "SensorStore/SensorStore.hpp"
@@ -37,6 +38,9 @@
 #include "Support/Secrets.hpp"
 #include "Support/Settings.hpp"
 #include "Extras/ExtrasStore.hpp"
+#include "SupportServices/CrashReportWriter.hpp"
+#include "SupportServices/SupportServices.hpp"
+#include "Onboarding/OnboardingFlow.hpp"
 #include "Window/ContentView.hpp"
 #include "Window/HelpMenu.hpp"
 #include "Usage/Usage.hpp"
@@ -102,6 +106,7 @@ int runApplication(int argc, char* argv[]) {
     Usage& usage = Usage::shared();
     SessionLog& log = SessionLog::shared();
     log.start();
+    startCrashReports();
     AppPaths::migrateLegacyConfig();
 
     // The account: its refresh token in the keychain, the browser for the sign-in pages.
@@ -149,12 +154,22 @@ int runApplication(int argc, char* argv[]) {
     workoutServices.journal = &journal;
     SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler(), workoutServices);
 
-    UsageWindowServices services(usage);
-    ContentView view({mainScheduler(), systemClock(), Settings::standard(), log, quit, services, sensors, &sensors,
+    // An update offer found at launch waits for a quiet moment: the application in front, no workout running,
+    // no modal window, no setup sheet and no other question showing.
+    ContentView* shownView = nullptr;
+    SupportServices* support = nullptr;
+    const std::unique_ptr<SupportServices> services = makeSupportServices(usage, account, log, [&] {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive && !KeepAwake::shared().workoutRunning() &&
+               QGuiApplication::modalWindow() == nullptr && shownView && !shownView->onboardingVisible() &&
+               !shownView->quitConfirmation()->asking() && !support->asking();
+    });
+    support = services.get();
+    ContentView view({mainScheduler(), systemClock(), Settings::standard(), log, quit, *services, sensors, &sensors,
                       &account, &sensors, &account, [](const QUrl& url) { return QDesktopServices::openUrl(url); }});
+    shownView = &view;
 
     // Made before the engine, so that it outlives the views bound to it.
-    HelpMenu help(Settings::standard(), services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    HelpMenu help(Settings::standard(), *services, [](const QUrl& url) { QDesktopServices::openUrl(url); });
     help.setSensors(&sensors);
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
@@ -162,7 +177,8 @@ int runApplication(int argc, char* argv[]) {
     prepareQmlEngine(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("sensors"), &sensors);
     engine.setInitialProperties(
-        {{QStringLiteral("view"), QVariant::fromValue(&view)}, {QStringLiteral("help"), QVariant::fromValue(&help)}});
+        {{QStringLiteral("view"), QVariant::fromValue(&view)}, {QStringLiteral("help"), QVariant::fromValue(&help)},
+         {QStringLiteral("services"), QVariant::fromValue(services.get())}});
     engine.load(qmlFileUrl(QStringLiteral("Main.qml")));
     if (engine.rootObjects().isEmpty()) {
         log.waitUntilWritten();
@@ -176,8 +192,11 @@ int runApplication(int argc, char* argv[]) {
         bringToFront(window);
     });
     // A pending push kept on disk is restored at the next launch: it is not lost.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
-                     [&usage, &journal, &sensors] { usage.quitting(journal.holds(sensors.pendingPush())); });
+    // The setup sheet still open goes away with the application: its report is counted before the counts are saved.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&usage, &journal, &sensors, &view] {
+        if (view.onboardingVisible()) view.onboarding()->disappeared();
+        usage.quitting(journal.holds(sensors.pendingPush()));
+    });
     FrameLog::watchFromEnvironment(engine);
 
     // With simulated devices, a workout can start without a click ("Biking", "Running" or "MockSwim"), or a plan
@@ -196,5 +215,6 @@ int runApplication(int argc, char* argv[]) {
     const int code = QGuiApplication::exec();
     appInfo("app", QStringLiteral("quit"));
     log.waitUntilWritten();
+    CrashReportWriter::finish();
     return code;
 }

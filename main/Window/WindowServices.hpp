@@ -6,7 +6,8 @@
 #include "usage/labels.hpp"
 
 // The application services the main window starts and informs: usage counting, the crash-report and update
-// checks at launch. The running application connects the real services; tests record the calls.
+// checks at launch. The running application connects the real services (SupportServices); tests record
+// the calls.
 class WindowServices : public LandscapeUsage {
 public:
     virtual void startUsage() = 0;
@@ -15,6 +16,8 @@ public:
     virtual void extraPanelOpen(ExtraPanelID panel, double seconds) = 0;
     virtual void checkCrashReportsAtLaunch() = 0;
     virtual void checkUpdatesAtLaunch() = 0;
+    // The setup sheet went away showing `furthest` (a step's name in lower case), completed or not.
+    virtual void onboardingReport(const QString& furthest, bool finished) = 0;
     // The Help menu's entries that belong to other services.
     virtual void setUsageSharing(bool on) = 0;
     virtual void checkUpdatesNow() = 0;
@@ -26,28 +29,4 @@ public:
     void landscapeMinute(quint32, quint32, quint32) override {}
     // How the finished workout left the application (the push popover's keys).
     virtual void workoutOutcome(usage::UsageOutcome outcome) = 0;
-};
-
-class Usage;
-
-// The running application's services: usage counting now; the crash reports, updates, equipment reports and
-// feedback do nothing until those services are there.
-class UsageWindowServices final : public WindowServices {
-public:
-    explicit UsageWindowServices(Usage& usage) : usage_(usage) {}
-    void startUsage() override;
-    void overlayChanged(bool on) override;
-    void extraPanelOpen(ExtraPanelID panel, double seconds) override;
-    void checkCrashReportsAtLaunch() override {}
-    void checkUpdatesAtLaunch() override {}
-    void setUsageSharing(bool on) override;
-    void checkUpdatesNow() override {}
-    void showEquipmentReports() override {}
-    void composeFeedback(const QStringList&) override {}
-    bool usageSharing() const override;
-    void landscapeMinute(quint32 frames, quint32 over20ms, quint32 over33ms) override;
-    void workoutOutcome(usage::UsageOutcome outcome) override;
-
-private:
-    Usage& usage_;
 };

@@ -2,7 +2,8 @@ import QtQuick
 import Pedalwick
 
 // A question over the dimmed window with a row of choice keys; Escape picks the last key (the cancel).
-// `choices` is a list of {title, tint}; `chosen` reports the index of the key picked.
+// `choices` is a list of {title, tint}; `chosen` reports the index of the key picked. Items given to the
+// alert (a text field, a check box) sit between the informative text and the keys.
 Item {
     id: alert
 
@@ -11,6 +12,7 @@ Item {
     property string informativeText
     property var choices: []
     property color accent: Theme.amber
+    default property alias extra: extraArea.data
 
     signal chosen(int index)
 
@@ -47,6 +49,12 @@ Item {
                 color: Theme.inkMuted
                 font: Theme.pixel(13, Font.Medium)
                 wrapMode: Text.Wrap
+            }
+            Column {
+                id: extraArea
+                width: column.width - 2 * column.padding
+                visible: children.length > 0
+                spacing: 10
             }
             Flow {
                 width: column.width - 2 * column.padding

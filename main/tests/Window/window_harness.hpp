@@ -28,6 +28,9 @@ struct RecordingServices : WindowServices {
     }
     void checkCrashReportsAtLaunch() override { calls.push_back("crash check"); }
     void checkUpdatesAtLaunch() override { calls.push_back("update check"); }
+    void onboardingReport(const QString& furthest, bool finished) override {
+        calls.push_back("onboarding " + furthest.toStdString() + (finished ? " finished" : " left"));
+    }
     void setUsageSharing(bool on) override { calls.push_back(on ? "sharing on" : "sharing off"); }
     void checkUpdatesNow() override { calls.push_back("update now"); }
     void showEquipmentReports() override { calls.push_back("equipment reports"); }

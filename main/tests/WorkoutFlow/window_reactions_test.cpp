@@ -19,6 +19,7 @@ struct CountingServices final : WindowServices {
     }
     void checkCrashReportsAtLaunch() override {}
     void checkUpdatesAtLaunch() override {}
+    void onboardingReport(const QString&, bool) override {}
     void setUsageSharing(bool) override {}
     void checkUpdatesNow() override {}
     void showEquipmentReports() override {}

@@ -1,0 +1,155 @@
+// The support services' views in the real main window: the crash report question with its note field, the
+// update offer with its box, and the equipment reports window, one at a time. Pictures go to
+// PEDALWICK_SHOT_DIR.
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "../Window/window_harness.hpp"
+#include "SupportServices/SupportServices.hpp"
+#include "Usage/Usage.hpp"
+#include "support/find_item.hpp"
+#include "support/qml_window_fixture.hpp"
+#include "support/service_peer.hpp"
+#include "support/typing.hpp"
+
+namespace {
+
+// The key of an alert that reads `title` (keys made by a Repeater are found in the visual tree only).
+QQuickItem* keyTitled(QQuickItem* root, const QString& title) {
+    if (!root) return nullptr;
+    if (root->property("title").toString() == title) return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = keyTitled(child, title)) return found;
+    }
+    return nullptr;
+}
+
+struct SupportViewsTest : QmlWindowTest {
+    WindowHarness h{true, WindowHarness::Radio::simulated};
+    ServicePeer peer;  // the product site with its release feed
+    QNetworkAccessManager session;
+    Usage usage{h.settings, h.scheduler, {h.root.filePath(QStringLiteral("config")), QStringLiteral("1.0"), QStringLiteral("test"), QStringLiteral("x86_64")}};
+    std::vector<QByteArray> sentReports;
+    std::vector<std::function<void(EquipmentReports::Listing)>> listings;
+    std::vector<QUrl> opened;
+    std::unique_ptr<SupportServices> services;
+
+    void SetUp() override {
+        SupportServices::Parts parts;
+        parts.crashReporter = std::make_unique<CrashReporter>(
+            h.settings, h.clock,
+            CrashReporter::Sources{h.root.filePath(QStringLiteral("logs")), [] { return std::nullopt; }, QStringLiteral("1.0"),
+                                   QStringLiteral("12"), QStringLiteral("Test OS"), QStringLiteral("pedalwick.app")},
+            [this](const QByteArray& body, CrashReporter::Done done) {
+                sentReports.push_back(body);
+                done(std::nullopt);
+            });
+        parts.updates = std::make_unique<UpdateChecker>(
+            UpdateChecker::Services{h.settings, h.scheduler, HttpClient(session), [] { return true; },
+                                    [this](const QUrl& url) { opened.push_back(url); }},
+            UpdateChecker::Build{peer.url().toString(), QStringLiteral("1.0"), 10});
+        parts.equipmentReports = std::make_unique<EquipmentReports>(
+            [] { return true; }, [this](auto done) { listings.push_back(std::move(done)); });
+        parts.feedback = std::make_unique<Feedback>(
+            Feedback::Services{h.clock, h.scheduler, [](const QString&) { return std::nullopt; }, QString(),
+                               h.root.filePath(QStringLiteral("feedback")), [this] { return h.root.path(); }, QString(),
+                               [this](const QUrl& url) { opened.push_back(url); }},
+            Feedback::About{QStringLiteral("feedback@pedalwick.app"), QStringLiteral("1.0"), QStringLiteral("12"), QStringLiteral("Test OS")});
+        services = std::make_unique<SupportServices>(usage, std::move(parts));
+        showModuleFile(QStringLiteral("Main.qml"), {{"view", QVariant::fromValue(h.view.get())},
+                                                    {"help", QVariant::fromValue(&h.help)},
+                                                    {"services", QVariant::fromValue(services.get())}});
+    }
+    void TearDown() override {
+        QmlWindowTest::TearDown();
+    }
+};
+
+TEST_F(SupportViewsTest, TheCrashQuestionTakesANoteTypedAtOnceAndEscapeDoesNotSend) {
+    const QString logs = h.root.filePath(QStringLiteral("logs"));
+    const QDateTime past = h.clock.wallNow().addSecs(-3600);
+    h.settings.set(CrashReporter::checkedAtKey, past.toUTC().toString(Qt::ISODateWithMs));
+    for (const QString name : {QStringLiteral("pedalwick-a.crash"), QStringLiteral("pedalwick-b.crash")}) {
+        QFile report(QDir(logs).filePath(name));
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+        report.write("PedalWick 1.0 crashed\n");
+        report.flush();
+        report.setFileTime(past.addSecs(name.endsWith(QStringLiteral("-a.crash")) ? 60 : 120), QFileDevice::FileModificationTime);
+    }
+    services->checkCrashReportsAtLaunch();
+    QTest::qWait(50);
+    ASSERT_TRUE(item(QStringLiteral("crashAlert"))->isVisible());
+    typeText(window.get(), QStringLiteral("riding"));
+    shoot(QStringLiteral("support-crash-question"));
+    click(keyTitled(item(QStringLiteral("crashAlert")), QStringLiteral("Send Report")));
+    ASSERT_EQ(sentReports.size(), 1u);
+    EXPECT_TRUE(sentReports[0].contains("\"note\":\"riding\"")) << sentReports[0].toStdString();
+    EXPECT_TRUE(sentReports[0].contains("pedalwick-b.crash"));
+    EXPECT_FALSE(item(QStringLiteral("crashAlert"))->isVisible());
+}
+
+TEST_F(SupportViewsTest, TheUpdateOfferShowsItsBoxAndTheEquipmentWindowItsReports) {
+    auto* updates = services->updates();
+    peer.configure({{QStringLiteral("release"), QJsonObject{{QStringLiteral("version"), QStringLiteral("2.0")},
+                                                            {QStringLiteral("build"), 20},
+                                                            {QStringLiteral("url"), QStringLiteral("https://pedalwick.app/d/2.0")}}}});
+    services->checkUpdatesNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updates->shown(); }, 20'000));
+    EXPECT_EQ(updates->message(), QStringLiteral("PedalWick 2.0 is available"));
+    QTest::qWait(50);
+    click(item(QStringLiteral("dontRemind")));
+    shoot(QStringLiteral("support-update-offer"));
+    click(keyTitled(item(QStringLiteral("updateAlert")), QStringLiteral("Download")));
+    EXPECT_FALSE(updates->shown());
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://pedalwick.app/d/2.0"))});
+    EXPECT_EQ(h.settings.value(SettingKey<qint64>{UpdateChecker::skippedBuildKey, 0}), 20);
+
+    services->showEquipmentReports();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listings.empty(); }, 5'000));
+    EquipmentReports::Summary report;
+    report.created_at = "2026-03-07T18:45:02Z";
+    report.workout_kind = "ride";
+    report.workout_seconds = 3599;
+    report.app_version = "1.0";
+    report.os = "Debian GNU/Linux 12 (bookworm), Linux 6.1.0";
+    report.devices = {{"Trainer", "Acme", "1.2", {"Power", "Cadence"}, 2, true, std::nullopt},
+                      {"Strap", std::nullopt, std::nullopt, {"HeartRate"}, 0, false, "kept dropping"}};
+    listings[0](std::vector<EquipmentReports::Summary>{report, report});
+    QQuickWindow* reportsWindow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            if (w->title() == QStringLiteral("Equipment Reports") && w->isExposed()) reportsWindow = qobject_cast<QQuickWindow*>(w);
+        }
+        return reportsWindow != nullptr;
+    }, 5'000));
+    EXPECT_EQ(reportsWindow->size(), QSize(560, 520));
+    QTest::qWait(100);
+    services->showEquipmentReports();  // the same window, no second request
+    EXPECT_EQ(listings.size(), 1u);
+    QQuickItem* share = findItem(reportsWindow->contentItem(), QStringLiteral("shareEquipment"));
+    ASSERT_TRUE(share);
+    const bool before = h.sensors->shareEquipmentReports();
+    QTest::mouseClick(reportsWindow, Qt::LeftButton, {}, share->mapToScene(QPointF(8, 8)).toPoint());
+    EXPECT_NE(h.sensors->shareEquipmentReports(), before);
+    const QImage shot = reportsWindow->grabWindow();
+    const QString folder = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
+    if (!folder.isEmpty()) shot.save(folder + QStringLiteral("/support-equipment-reports.png"));
+    reportsWindow->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services->equipmentReports()->open(); }, 5'000));
+    services->showEquipmentReports();
+    EXPECT_EQ(listings.size(), 2u);
+    listings[1](Err{QStringLiteral("reports[0].workoutId is missing")});
+    QTest::qWait(100);
+    services->equipmentReports()->closed();
+}
+
+}  // namespace

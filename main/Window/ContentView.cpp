@@ -8,6 +8,7 @@
 #include "Extras/ExtrasStore.hpp"
 #include "Account/AccountStore.hpp"
 #include "Layout/LayoutStore.hpp"
+#include "Onboarding/OnboardingFlow.hpp"
 #include "Panels/PanelsModel.hpp"
 #include "Popovers/AccountPopover.hpp"
 #include "Popovers/SensorWorkoutControls.hpp"
@@ -19,6 +20,7 @@
 #include "TerritoryPanel/AccountTerritory.hpp"
 #include "Window/PanelFeed.hpp"
 #include "Window/AccountStatus.hpp"
+#include "Window/HelpMenu.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowReactions.hpp"
 #include "Window/WindowServices.hpp"
@@ -49,7 +51,42 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
       logExport_(deps_.log, this) {
     connect(&confirmation_, &QuitConfirmation::pushRequested, this, &ContentView::openPushWhenPending);
     if (deps_.accountStore) accountPopover_ = std::make_unique<AccountPopover>(*deps_.accountStore);
-    deps_.settings.watch(onboardedKey.name, this, [this] { emit onboardingVisibleChanged(); });
+    onboarding_ = std::make_unique<OnboardingFlow>(OnboardingFlow::Hooks{
+        deps_.settings,
+        [this] { return deps_.sensors && !deps_.sensors->connectedIDs().isEmpty(); },
+        [this] { return deps_.accountStore && deps_.accountStore->stravaConnected(); },
+        [this] {
+            const auto& user = deps_.accountStore ? deps_.accountStore->user() : std::nullopt;
+            return user && user->strava.athlete_name ? QString::fromStdString(*user->strava.athlete_name) : QString();
+        },
+        {},
+        [this](bool on) { deps_.services.setUsageSharing(on); },
+        [this](const QString& furthest, bool finished) { deps_.services.onboardingReport(furthest, finished); },
+        [this](const QUrl& url) {
+            if (deps_.openUrl) deps_.openUrl(url);
+        },
+        HelpMenu::site()});
+    onboardingShown_ = onboardingVisible();
+    if (onboardingShown_) onboarding_->present();
+    // Presented afresh each time the stored version drops below the current one; going away reports to usage.
+    deps_.settings.watch(onboardedKey.name, this, [this] {
+        const bool shown = onboardingVisible();
+        if (shown != onboardingShown_) {
+            onboardingShown_ = shown;
+            if (shown) {
+                onboarding_->present();
+            } else {
+                onboarding_->disappeared();
+            }
+        }
+        emit onboardingVisibleChanged();
+    });
+    if (deps_.sensors) {
+        connect(deps_.sensors, &SensorStore::connectedIDsChanged, onboarding_.get(), &OnboardingFlow::refresh);
+    }
+    if (deps_.accountStore) {
+        connect(deps_.accountStore, &AccountStore::userChanged, onboarding_.get(), &OnboardingFlow::refresh);
+    }
     deps_.settings.watch(showAllKey.name, this, [this] { emit showAllDevicesChanged(); });
     if (deps_.sensors) {
         feed_ = std::make_unique<PanelFeed>(*deps_.sensors, deps_.settings, *panels_);
@@ -81,6 +118,8 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
 
 QObject* ContentView::accountPopoverObject() const { return accountPopover_.get(); }
 QObject* ContentView::pushPopoverObject() const { return push_.get(); }
+
+QObject* ContentView::accountStoreObject() const { return deps_.accountStore; }
 
 ContentView::~ContentView() {
     if (appeared_) deps_.quit.detachWindow();
@@ -134,7 +173,7 @@ void ContentView::setShowPush(bool shown) {
     emit showPushChanged();
 }
 
-bool ContentView::onboardingVisible() const { return deps_.settings.value(onboardedKey) < onboardingVersion; }
+bool ContentView::onboardingVisible() const { return deps_.settings.value(onboardedKey) < OnboardingFlow::version; }
 
 void ContentView::setPanelFrame(const QString& id, const QRectF& frame) {
     const auto it = frames_.constFind(id);

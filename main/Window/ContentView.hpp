@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "Onboarding/OnboardingFlow.hpp"
 #include "Support/Scheduler.hpp"
 #include "Window/LogExport.hpp"
 #include "Window/QuitConfirmation.hpp"
@@ -49,6 +50,8 @@ class ContentView : public QObject {
     Q_PROPERTY(QVariantList panelFrames READ panelFrames NOTIFY panelFramesChanged)
     Q_PROPERTY(bool showPush READ showPush WRITE setShowPush NOTIFY showPushChanged)
     Q_PROPERTY(bool onboardingVisible READ onboardingVisible NOTIFY onboardingVisibleChanged)
+    // The setup sheet's steps and keys.
+    Q_PROPERTY(OnboardingFlow* onboarding READ onboarding CONSTANT)
     Q_PROPERTY(QuitConfirmation* quitConfirmation READ quitConfirmation CONSTANT)
     Q_PROPERTY(LogExport* logExport READ logExport CONSTANT)
     Q_PROPERTY(QObject* layout READ layoutObject CONSTANT)
@@ -74,6 +77,8 @@ class ContentView : public QObject {
     Q_PROPERTY(QObject* accountPopover READ accountPopoverObject CONSTANT)
     // The push popover's content; none without sensors.
     Q_PROPERTY(QObject* pushPopover READ pushPopoverObject CONSTANT)
+    // The account store itself (the setup sheet's account step); none in tests of the window alone.
+    Q_PROPERTY(QObject* accountStore READ accountStoreObject CONSTANT)
 public:
     struct Dependencies {
         Scheduler& scheduler;
@@ -91,12 +96,10 @@ public:
         SensorStore* sensors = nullptr;
         // The account's operations for its popover; none in tests of the window alone.
         AccountStore* accountStore = nullptr;
-        // Opens an address in the browser (the push popover's "View on Strava").
+        // Opens an address in the browser (the push popover's "View on Strava", the setup's terms and privacy
+        // links); none in tests that need none.
         std::function<bool(const QUrl&)> openUrl = {};
     };
-
-    // The setup version whose completion hides the onboarding sheet.
-    static constexpr int onboardingVersion = 1;
 
     explicit ContentView(Dependencies dependencies, QObject* parent = nullptr);
     ~ContentView() override;
@@ -107,6 +110,7 @@ public:
     bool showPush() const { return showPush_; }
     void setShowPush(bool shown);
     bool onboardingVisible() const;
+    OnboardingFlow* onboarding() { return onboarding_.get(); }
     QuitConfirmation* quitConfirmation() { return &confirmation_; }
     LogExport* logExport() { return &logExport_; }
     // The stores the window owns for its whole life and hands to the panels.
@@ -131,6 +135,7 @@ public:
     QObject* accountPopoverObject() const;
     QObject* pushPopoverObject() const;
     PushPopover* pushPopover() const { return push_.get(); }
+    QObject* accountStoreObject() const;
 
     // A movable panel, the overlay exit key or an open dialog reports where it lies in window coordinates (top
     // left origin); in overlay mode clicks reach the window only inside these frames.
@@ -181,6 +186,8 @@ private:
     std::unique_ptr<ToolbarStatus> toolbarStatus_;
     std::unique_ptr<AccountPopover> accountPopover_;
     std::unique_ptr<PushPopover> push_;
+    std::unique_ptr<OnboardingFlow> onboarding_;
+    bool onboardingShown_ = false;
     QuitConfirmation confirmation_;
     LogExport logExport_;
     QMap<QString, QRectF> frames_;

@@ -11,6 +11,8 @@ Window {
 
     required property ContentView view
     required property HelpMenu help
+    // The crash reporter, the update checks and the equipment reports window; none in tests of the window alone.
+    property SupportServices services: null
     // The toolbar's popovers, the plan section they share and the FTP result sheet (none without sensors).
     readonly property ToolbarPopovers popovers: view.popovers as ToolbarPopovers
     readonly property PlanSection planSection: popovers?.workout.section ?? null
@@ -166,6 +168,21 @@ Window {
             choices: [{title: "OK", tint: Theme.ink}]
             onChosen: window.view.logExport.dismissFailure()
         }
+        OnboardingSheet {
+            objectName: "onboardingSheet"
+            anchors.fill: parent
+            view: window.view
+        }
+        CrashReportAlert {
+            objectName: "crashAlert"
+            anchors.fill: parent
+            reporter: window.services?.crashReporter ?? null
+        }
+        UpdateAlert {
+            objectName: "updateAlert"
+            anchors.fill: parent
+            updates: window.services?.updates ?? null
+        }
         PushFirstAlert {
             id: quitAlert
             objectName: "quitAlert"
@@ -234,6 +251,15 @@ Window {
                 overlay.hide()
                 window.requestActivate()
             }
+        }
+    }
+
+    // The equipment reports window while it is open.
+    Loader {
+        active: window.services?.equipmentReports.open ?? false
+        sourceComponent: EquipmentReportsWindow {
+            reports: window.services.equipmentReports
+            sensors: window.view.sensors
         }
     }
 

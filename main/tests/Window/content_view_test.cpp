@@ -66,6 +66,31 @@ TEST(FirstAppearance, NoCrashReportCheckWhileSetupIsIncomplete) {
     EXPECT_FALSE(h.view->onboardingVisible());
 }
 
+TEST(SetupSheet, ShowsBelowTheCurrentVersionAndEachReopeningStartsAfresh) {
+    for (const auto& [stored, shown] : {std::pair{-1, true}, std::pair{0, true}, std::pair{1, false}, std::pair{2, false}}) {
+        WindowHarness h(false);
+        h.settings.set(QStringLiteral("onboardingVersion"), stored);
+        EXPECT_EQ(h.view->onboardingVisible(), shown) << stored;
+    }
+    WindowHarness h;
+    OnboardingFlow& flow = *h.view->onboarding();
+    h.help.reopenSetup();
+    ASSERT_TRUE(h.view->onboardingVisible());
+    flow.forward();
+    flow.setSafetyAccepted(true);
+    flow.forward();
+    ASSERT_EQ(flow.step(), OnboardingFlow::Devices);
+    h.help.reopenSetup();  // while showing: nothing changes
+    EXPECT_EQ(flow.step(), OnboardingFlow::Devices);
+    while (flow.step() != OnboardingFlow::Units) flow.forward();
+    flow.forward();
+    EXPECT_FALSE(h.view->onboardingVisible());
+    EXPECT_EQ(h.services.calls.back(), "onboarding units finished");
+    h.help.reopenSetup();
+    EXPECT_EQ(flow.step(), OnboardingFlow::Welcome);
+    EXPECT_FALSE(flow.safetyAccepted());
+}
+
 TEST(FirstAppearance, BeforeItAQuitEndsAtOnce) {
     WindowHarness h;
     h.workout.running = true;

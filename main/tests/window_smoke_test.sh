@@ -9,6 +9,17 @@ mkdir -p "$shots"
 shot="$shots/window.png"
 : "${DISPLAY:?the window smoke test needs the test environment (DISPLAY unset)}"
 
+# The setup sheet of a first launch would dim the window: this launch counts the setup as done.
+conf="${XDG_CONFIG_HOME:-$HOME/.config}/pedalwick.conf"
+mkdir -p "$(dirname "$conf")"
+if ! grep -q '^onboardingVersion=' "$conf" 2>/dev/null; then
+  if grep -q '^\[General\]$' "$conf" 2>/dev/null; then
+    sed -i 's/^\[General\]$/[General]\nonboardingVersion=1/' "$conf"
+  else
+    printf '[General]\nonboardingVersion=1\n' >>"$conf"
+  fi
+fi
+
 "$binary" >"$shots/app.log" 2>&1 &
 app=$!
 trap 'kill -9 $app 2>/dev/null' EXIT

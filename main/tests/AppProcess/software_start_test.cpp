@@ -18,6 +18,7 @@
 
 #include "Extras/ExtrasStore.hpp"
 #include "Extras/WebPageStore.hpp"
+#include "Onboarding/OnboardingFlow.hpp"
 #include "Support/Settings.hpp"
 #include "support/http_peer.hpp"
 
@@ -62,6 +63,7 @@ TEST(SoftwareStartTest, WithoutAGpuNoOpenGlDriverIsLoadedAndTheWebPagePanelStill
         Settings settings(path(QStringLiteral("config/pedalwick.conf")));
         settings.set(ExtrasStore::key, QJsonDocument(QJsonArray{QStringLiteral("webPage")}).toJson(QJsonDocument::Compact));
         settings.set(WebPageStore::key, pages.url(QStringLiteral("/colour.html")).toString());
+        settings.set(OnboardingFlow::completedKey, OnboardingFlow::version);  // no setup sheet over the panel
     }
 
     QProcess app;

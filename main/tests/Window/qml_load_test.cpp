@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Popovers/popover_fakes.hpp"
+#include "SupportServices/EquipmentReports.hpp"
 #include "Window/QmlModule.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorWindow.hpp"
@@ -35,9 +36,20 @@ TEST(QmlViews, TheModuleHoldsTheViews) {
 }
 
 // What the views that need it are given, as the application gives it.
-QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObject& target, CreatorWindow& creator) {
+QVariantMap requiredProperties(const QString& file, WindowHarness& harness, QObject& target, CreatorWindow& creator,
+                               EquipmentReports& reports) {
     const QVariant viewValue = QVariant::fromValue(harness.view.get());
     const QVariant helpValue = QVariant::fromValue(&harness.help);
+    const QVariant flowValue = QVariant::fromValue(harness.view->onboarding());
+    // The support services' questions show nothing without their service.
+    if (file == QStringLiteral("CrashReportAlert.qml")) return {{"reporter", QVariant::fromValue<QObject*>(nullptr)}};
+    if (file == QStringLiteral("UpdateAlert.qml")) return {{"updates", QVariant::fromValue<QObject*>(nullptr)}};
+    if (file == QStringLiteral("EquipmentReportsWindow.qml")) return {{"reports", QVariant::fromValue(&reports)}};
+    if (file == QStringLiteral("OnboardingSheet.qml") || file == QStringLiteral("OnboardingDevices.qml"))
+        return {{"view", viewValue}};
+    if (file == QStringLiteral("OnboardingSafety.qml") || file == QStringLiteral("OnboardingUnits.qml"))
+        return {{"flow", flowValue}};
+    if (file == QStringLiteral("OnboardingAccount.qml")) return {{"view", viewValue}, {"flow", flowValue}};
     if (file == QStringLiteral("Main.qml")) return {{"view", viewValue}, {"help", helpValue}};
     if (file == QStringLiteral("HelpMenuBar.qml")) return {{"help", helpValue}};
     if (file == QStringLiteral("CanvasView.qml")) return {{"view", viewValue}};
@@ -81,6 +93,7 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
     StartConfirmation confirmation(controls, nullptr);
     CreatorWindow creator(controls, confirmation);
     creator.show();
+    EquipmentReports reports([] { return false; }, [](auto) {});
     for (const QString& file : moduleFiles()) {
         SCOPED_TRACE(file.toStdString());
         // Its import needs the web engine set up before the application object; the extra panels' tests, which
@@ -90,7 +103,7 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         if (file == QStringLiteral("Theme.qml")) continue;  // a singleton: made by its first user
         std::unique_ptr<QObject> object(
-            component.createWithInitialProperties(requiredProperties(file, harness, *target, creator)));
+            component.createWithInitialProperties(requiredProperties(file, harness, *target, creator, reports)));
         ASSERT_TRUE(object) << component.errorString().toStdString();
         QTest::qWait(50);  // bindings settle, effects and windows are shown
         object.reset();

@@ -111,10 +111,6 @@ QString OnboardingFlow::stravaDetail() const {
     return name.isEmpty() ? QStringLiteral("connected") : name;
 }
 
-void OnboardingFlow::connectStrava() {
-    if (hooks_.connectStrava) hooks_.connectStrava();
-}
-
 void OnboardingFlow::openTerms() { hooks_.openUrl(QUrl(hooks_.site + QStringLiteral("/terms/"))); }
 
 void OnboardingFlow::openPrivacy() { hooks_.openUrl(QUrl(hooks_.site + QStringLiteral("/privacy/"))); }

@@ -30,8 +30,6 @@ class OnboardingFlow : public QObject {
     Q_PROPERTY(bool shareUsage READ shareUsage WRITE setShareUsage NOTIFY settingsChanged)
     // The Strava row's detail while connected: the athlete's name, else "connected".
     Q_PROPERTY(QString stravaDetail READ stravaDetail NOTIFY changed)
-    // The account can start a Strava connection from here.
-    Q_PROPERTY(bool canConnectStrava READ canConnectStrava CONSTANT)
 public:
     enum Step { Welcome = 0, Safety, Devices, Account, Units };
     Q_ENUM(Step)
@@ -46,8 +44,6 @@ public:
         std::function<bool()> stravaConnected;
         // The connected Strava athlete's name, empty when unknown.
         std::function<QString()> athleteName;
-        // Starts connecting Strava (the account's own key does the same); none while the account cannot.
-        std::function<void()> connectStrava;
         std::function<void(bool on)> setUsageSharing;
         // The usage report: the step showing (lower case) and whether the setup was completed.
         std::function<void(const QString& furthest, bool finished)> report;
@@ -72,7 +68,6 @@ public:
     void setShareUsage(bool on);
     bool finished() const { return finished_; }
     QString stravaDetail() const;
-    bool canConnectStrava() const { return static_cast<bool>(hooks_.connectStrava); }
 
     // The sheet is presented: the welcome step, the acknowledgement unticked, not finished.
     void present();
@@ -86,7 +81,6 @@ public:
     Q_INVOKABLE void forward();
     Q_INVOKABLE void openTerms();
     Q_INVOKABLE void openPrivacy();
-    Q_INVOKABLE void connectStrava();
 
 signals:
     void changed();

@@ -6,9 +6,8 @@
 
 class AccountStore;
 
-// What the support services ask of the account: whether the user is signed in, sending a crash report
-// ("api/crash-reports", with the sign-in token only while signed in) and listing the equipment reports the
-// signed-in account sent ("api/equipment-reports"). Tests hand their own.
+// What the support services ask of the account: whether the user is signed in, sending a crash report and
+// listing the equipment reports the signed-in account sent (the account's endpoints). Tests hand their own.
 struct SupportAccount {
     std::function<bool()> signedIn;
     CrashReporter::Send sendCrashReport;

@@ -59,7 +59,6 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
             const auto& user = deps_.accountStore ? deps_.accountStore->user() : std::nullopt;
             return user && user->strava.athlete_name ? QString::fromStdString(*user->strava.athlete_name) : QString();
         },
-        {},
         [this](bool on) { deps_.services.setUsageSharing(on); },
         [this](const QString& furthest, bool finished) { deps_.services.onboardingReport(furthest, finished); },
         [this](const QUrl& url) {

@@ -57,13 +57,9 @@ Column {
                 title: "Strava"
                 done: page.stravaConnected
                 detail: page.stravaConnected ? page.flow.stravaDetail : ""
-                ChromeButton {
-                    objectName: "setupConnectStrava"
-                    visible: page.signedIn && !page.stravaConnected && page.flow.canConnectStrava
-                    title: "Connect Strava"
-                    glyph: "⇪"
-                    tint: Theme.hex(0xFC4C02)
-                    onActivated: page.flow.connectStrava()
+                StravaConnectKey {
+                    visible: page.signedIn && !page.stravaConnected
+                    account: page.account
                 }
             }
         }

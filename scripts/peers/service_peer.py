@@ -29,7 +29,7 @@ Control interface (JSON bodies; never recorded as requests):
                         job of POST /api/workouts: {"id": "job-1", "statuses": ["processing", "complete"],
                         "error": "", "url": "https://www.strava.com/activities/1"}; the job starts "approved"
                         and each poll moves it one status on, ending at the last), "equipment_reports" (the
-                        "reports" list of GET /api/equipment-reports, [] by default), "release" (the body of
+                        "reports" list of GET /api/device-reports, [] by default), "release" (the body of
                         GET /downloads/latest.json, null by default: 404).
   GET  /_peer/state     {"deleted": bool, "revoked": [tokens]}.
   POST /_peer/reset     Forgets scripts, records, tokens and configuration changes.
@@ -58,7 +58,7 @@ Default answers (when no script entry matches):
   POST /api/workouts      200 {"job": ...} for the posted workout_id, with a valid bearer token.
   GET  /api/workouts/ID   200 {"job": ...} (ID percent-decoded as one segment) moving one status on; 404 for
                           another id.
-  GET  /api/equipment-reports  200 {"reports": ...} with a valid bearer token, else 401.
+  GET  /api/device-reports  200 {"reports": ...} with a valid bearer token, else 401.
   other /api/...          200 {} with a valid bearer token, else 401.
   GET  /downloads/latest.json  200 with the configured release, 404 while there is none.
   POST /hook              200 {} (the webhook).
@@ -347,7 +347,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.answer(200, {})
             elif token is None or token not in STATE.access_tokens:
                 self.answer(401, {"message": "Unauthorized"})
-            elif path == "/api/equipment-reports" and method == "GET":
+            elif path == "/api/device-reports" and method == "GET":
                 self.answer(200, {"reports": STATE.config["equipment_reports"]})
             elif path == "/api/me" and method == "GET":
                 self.answer(200, {"user": STATE.config["user"]})

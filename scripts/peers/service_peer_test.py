@@ -122,9 +122,9 @@ class ServicePeerTest(unittest.TestCase):
         self.call("POST", "/_peer/config", body={"release": release, "equipment_reports": [{"workoutId": "w1"}]})
         status, body, _ = self.call("GET", "/downloads/latest.json")
         self.assertEqual((status, json.loads(body)), (200, release))
-        self.assertEqual(self.call("GET", "/api/equipment-reports")[0], 401)
+        self.assertEqual(self.call("GET", "/api/device-reports")[0], 401)
         bearer = {"Authorization": "Bearer " + self.access_token()}
-        status, body, _ = self.call("GET", "/api/equipment-reports", headers=bearer)
+        status, body, _ = self.call("GET", "/api/device-reports", headers=bearer)
         self.assertEqual((status, json.loads(body)), (200, {"reports": [{"workoutId": "w1"}]}))
 
     def access_token(self):

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include "Account/AccountTexts.hpp"
 #include "SupportServices/CrashReporter.hpp"
 #include "SupportServices/SupportAccount.hpp"
 #include "../SupportServices/crash_helper.hpp"
@@ -62,14 +63,7 @@ TEST_F(SupportAccountTest, ACrashLeavesAReportThatTheNextLaunchOffersAndSends) {
     EXPECT_EQ(body[QStringLiteral("build")].toString(), QStringLiteral("57"));
 }
 
-TEST_F(SupportAccountTest, SignedOutACrashReportGoesWithoutTokenAndTheReportsListComesFromTheAccount) {
-    auto signedOut = makeStore(peerConfig());
-    std::optional<std::optional<QString>> outcome;
-    supportAccount(*signedOut).sendCrashReport("{\"report\":\"r\"}", [&](std::optional<QString> error) { outcome = error; });
-    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
-    EXPECT_FALSE(outcome->has_value()) << outcome->value_or(QString()).toStdString();
-    EXPECT_FALSE(peer.requests().last().toObject()[QStringLiteral("headers")].toObject().contains(QStringLiteral("authorization")));
-
+TEST_F(SupportAccountTest, TheReportsListComesFromTheAccountAndAFailureKeepsItsDescription) {
     const QJsonObject report{{QStringLiteral("workoutId"), QStringLiteral("w1")}, {QStringLiteral("workoutKind"), QStringLiteral("ride")},
                              {QStringLiteral("workoutSeconds"), 3599}, {QStringLiteral("appVersion"), QStringLiteral("1.2.0")},
                              {QStringLiteral("os"), QStringLiteral("Test OS")}, {QStringLiteral("createdAt"), QStringLiteral("2026-03-07T18:45:02Z")},
@@ -89,7 +83,15 @@ TEST_F(SupportAccountTest, SignedOutACrashReportGoesWithoutTokenAndTheReportsLis
     peer.configure({{QStringLiteral("equipment_reports"), QJsonArray{report, broken}}});
     list = await<EquipmentReports::Listing>(supportAccount(*store).equipmentReports, Err{QStringLiteral("no answer")});
     ASSERT_FALSE(list.ok());
-    EXPECT_EQ(list.error(), QStringLiteral("reports[1].workoutId is missing"));
+    EXPECT_EQ(list.error(), AccountTexts::unreadableAnswer(QStringLiteral("reports[1].workoutId is missing")));
+
+    // A refused crash report comes back as the refusal's text.
+    peer.script({{"method", "POST"}, {"path", "/api/crash-reports"}, {"status", 503},
+                 {"json", QJsonObject{{"message", "Try later"}}}});
+    std::optional<std::optional<QString>> outcome;
+    supportAccount(*store).sendCrashReport("{}", [&](std::optional<QString> error) { outcome = error; });
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->value_or(QString()), QStringLiteral("Try later"));
 }
 
 }  // namespace

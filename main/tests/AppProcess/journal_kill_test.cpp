@@ -12,6 +12,7 @@
 #include <csignal>
 #include <memory>
 
+#include "Onboarding/OnboardingFlow.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Simulation/SimCatalog.hpp"
 #include "Support/Settings.hpp"
@@ -32,6 +33,7 @@ protected:
         // The simulated power meter is remembered, so each launch connects it by itself.
         Settings settings(path("config/pedalwick.conf"));
         settings.set(SensorStore::rememberedDevicesKey, QStringList{simcatalog::powerMeter()});
+        settings.set(OnboardingFlow::completedKey, OnboardingFlow::version);  // as a rider who set up long ago
     }
     ~JournalKillTest() override {
         if (app && app->state() != QProcess::NotRunning) {

@@ -20,7 +20,7 @@ struct OnboardingFlowTest : ::testing::Test {
     std::vector<std::pair<QString, bool>> reports;
     std::vector<QUrl> opened;
     testing_support::LogCapture logs{logging::LogLevel::Info};
-    OnboardingFlow flow{{settings, [this] { return devices; }, [this] { return strava; }, [this] { return athlete; }, {},
+    OnboardingFlow flow{{settings, [this] { return devices; }, [this] { return strava; }, [this] { return athlete; },
                          [this](bool on) { sharing.push_back(on); },
                          [this](const QString& furthest, bool finished) { reports.emplace_back(furthest, finished); },
                          [this](const QUrl& url) { opened.push_back(url); }, QStringLiteral("https://pedalwick.app")}};

@@ -4,13 +4,20 @@
 
 #include "support/qt_printers.hpp"
 
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QTest>
 
 #include "../Window/window_harness.hpp"
+#include "Account/AccountStore.hpp"
+#include "Account/RefreshTokenStore.hpp"
 #include "Onboarding/OnboardingFlow.hpp"
+#include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
+#include "support/memory_secrets.hpp"
 #include "support/qml_window_fixture.hpp"
+#include "support/service_peer.hpp"
 
 namespace {
 
@@ -43,14 +50,14 @@ TEST_F(OnboardingSheetTest, TheSetupIsWalkedToTheEndAndOnlyTheSafetyStepHoldsThe
     EXPECT_EQ(flow().step(), OnboardingFlow::Welcome);
     EXPECT_FALSE(item(QStringLiteral("onboardingBack"))->isVisible());
     EXPECT_EQ(flow().forwardTitle(), QStringLiteral("Get started"));
-    shoot(QStringLiteral("onboarding-1-welcome"));
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-1-welcome"));
     QTest::keyClick(window.get(), Qt::Key_Escape);  // nothing dismisses the sheet
     EXPECT_TRUE(sheetShown());
 
     forward();
     ASSERT_EQ(flow().step(), OnboardingFlow::Safety);
     EXPECT_DOUBLE_EQ(item(QStringLiteral("onboardingForward"))->opacity(), 0.5);
-    shoot(QStringLiteral("onboarding-2-safety"));
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-2-safety"));
     forward();  // without the tick: nothing
     EXPECT_EQ(flow().step(), OnboardingFlow::Safety);
     EXPECT_TRUE(acknowledgements().empty());
@@ -80,7 +87,7 @@ TEST_F(OnboardingSheetTest, TheSetupIsWalkedToTheEndAndOnlyTheSafetyStepHoldsThe
     EXPECT_TRUE(flow().forwardTinted());
     h.scheduler.advance(2);
     QTest::qWait(50);
-    shoot(QStringLiteral("onboarding-3-devices"));
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-3-devices"));
     click(item(QStringLiteral("allDevicesKey")));
     EXPECT_TRUE(h.view->showAllDevices());
     click(item(QStringLiteral("allDevicesKey")));
@@ -92,7 +99,7 @@ TEST_F(OnboardingSheetTest, TheSetupIsWalkedToTheEndAndOnlyTheSafetyStepHoldsThe
     EXPECT_EQ(chipColour(3), QColor(0x7C, 0xFF, 0x3B).name(QColor::HexArgb));  // STRAVA current, on lime
     EXPECT_EQ(flow().forwardTitle(), QStringLiteral("Skip for now"));
     EXPECT_FALSE(item(QStringLiteral("setupSignIn"))->isVisible());  // no account configuration here
-    shoot(QStringLiteral("onboarding-4-account"));
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-4-account"));
 
     forward();
     ASSERT_EQ(flow().step(), OnboardingFlow::Units);
@@ -101,7 +108,7 @@ TEST_F(OnboardingSheetTest, TheSetupIsWalkedToTheEndAndOnlyTheSafetyStepHoldsThe
     EXPECT_TRUE(h.settings.value(SettingKey<bool>{QStringLiteral("distanceUnitKm"), false}));
     click(item(QStringLiteral("shareUsage")));
     EXPECT_EQ(h.services.calls.back(), "sharing on");
-    shoot(QStringLiteral("onboarding-5-units"));
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-5-units"));
 
     forward();
     EXPECT_EQ(h.settings.value(SettingKey<qint64>{OnboardingFlow::completedKey, 0}), 1);
@@ -131,7 +138,60 @@ TEST_F(OnboardingSheetTest, SetupAndSafetyReopensTheSheetFromTheStartAndTheMinim
     const QRectF onScreen = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
     EXPECT_GE(onScreen.top(), 0);
     EXPECT_LE(onScreen.bottom(), 640);
-    shoot(QStringLiteral("onboarding-2-safety-minimum"));
+    shoot(QStringLiteral("onboarding-reopened-minimum"));
+}
+
+// The setup sheet over a real account store, signed in at the service peer without a Strava link.
+struct OnboardingStravaTest : QmlWindowTest {
+    WindowHarness h{false};
+    ServicePeer peer;
+    MemorySecrets secrets;
+    QNetworkAccessManager session;
+    QList<QUrl> browsed;
+    std::unique_ptr<AccountStore> account;
+    std::unique_ptr<ContentView> view;
+
+    ~OnboardingStravaTest() override {
+        window.reset();
+        view.reset();
+        account.reset();
+    }
+};
+
+TEST_F(OnboardingStravaTest, TheAccountStepsStravaKeyOpensTheAccountsStravaPage) {
+    peer.configure({{"user", QJsonObject{{"id", "u-2"}, {"strava", QJsonObject{{"connected", false}}}}}});
+    secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+    const AccountConfig config{peer.url(QStringLiteral("/")), QStringLiteral("pedalwick-test-client"),
+                               peer.url(QStringLiteral("/"))};
+    account = std::make_unique<AccountStore>(
+        config,
+        AccountStore::Services{h.settings, secrets, h.scheduler, h.clock, HttpClient(session),
+                               [this](const QUrl& url) {
+                                   browsed << url;
+                                   return true;
+                               }},
+        AccountStore::Timing{});
+    h.scheduler.runDue();
+    ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
+    view = std::make_unique<ContentView>(ContentView::Dependencies{h.scheduler, h.clock, h.settings, h.log, h.quit,
+                                                                   h.services, h.workout, &h.teardown, account.get(),
+                                                                   nullptr, account.get()});
+    showModuleFile(QStringLiteral("Main.qml"),
+                   {{"view", QVariant::fromValue(view.get())}, {"help", QVariant::fromValue(&h.help)}});
+    OnboardingFlow& flow = *view->onboarding();
+    flow.setSafetyAccepted(true);
+    while (flow.step() < OnboardingFlow::Account) flow.forward();
+    QTest::qWait(20);
+    EXPECT_EQ(item(QStringLiteral("accountRow"))->property("detail").toString(), QStringLiteral("rider@example.com"));
+    ASSERT_TRUE(item(QStringLiteral("connectStravaKey"))->isVisible());
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-4-account-signed-in"));
+
+    click(item(QStringLiteral("connectStravaKey")));
+    EXPECT_EQ(account->status(), QStringLiteral("Opening Strava…"));
+    ASSERT_TRUE(spinUntil([&] { return !browsed.isEmpty(); }));
+    EXPECT_EQ(browsed.front().path(), QStringLiteral("/strava/authorize"));
+    EXPECT_TRUE(account->connectingStrava());
+    EXPECT_EQ(peer.requests().last().toObject()[QStringLiteral("path")].toString(), QStringLiteral("/api/strava/connect"));
 }
 
 }  // namespace

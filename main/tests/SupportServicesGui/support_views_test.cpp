@@ -78,7 +78,7 @@ TEST_F(SupportViewsTest, TheCrashQuestionTakesANoteTypedAtOnceAndEscapeDoesNotSe
     const QString logs = h.root.filePath(QStringLiteral("logs"));
     const QDateTime past = h.clock.wallNow().addSecs(-3600);
     h.settings.set(CrashReporter::checkedAtKey, past.toUTC().toString(Qt::ISODateWithMs));
-    for (const QString name : {QStringLiteral("pedalwick-a.crash"), QStringLiteral("pedalwick-b.crash")}) {
+    for (const QString& name : {QStringLiteral("pedalwick-a.crash"), QStringLiteral("pedalwick-b.crash")}) {
         QFile report(QDir(logs).filePath(name));
         ASSERT_TRUE(report.open(QIODevice::WriteOnly));
         report.write("PedalWick 1.0 crashed\n");
@@ -89,7 +89,7 @@ TEST_F(SupportViewsTest, TheCrashQuestionTakesANoteTypedAtOnceAndEscapeDoesNotSe
     QTest::qWait(50);
     ASSERT_TRUE(item(QStringLiteral("crashAlert"))->isVisible());
     typeText(window.get(), QStringLiteral("riding"));
-    shoot(QStringLiteral("support-crash-question"));
+    shootAtDefaultAndMinimum(QStringLiteral("support-crash-question"));
     click(keyTitled(item(QStringLiteral("crashAlert")), QStringLiteral("Send Report")));
     ASSERT_EQ(sentReports.size(), 1u);
     EXPECT_TRUE(sentReports[0].contains("\"note\":\"riding\"")) << sentReports[0].toStdString();
@@ -107,7 +107,7 @@ TEST_F(SupportViewsTest, TheUpdateOfferShowsItsBoxAndTheEquipmentWindowItsReport
     EXPECT_EQ(updates->message(), QStringLiteral("PedalWick 2.0 is available"));
     QTest::qWait(50);
     click(item(QStringLiteral("dontRemind")));
-    shoot(QStringLiteral("support-update-offer"));
+    shootAtDefaultAndMinimum(QStringLiteral("support-update-offer"));
     click(keyTitled(item(QStringLiteral("updateAlert")), QStringLiteral("Download")));
     EXPECT_FALSE(updates->shown());
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://pedalwick.app/d/2.0"))});

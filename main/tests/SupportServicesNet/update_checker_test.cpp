@@ -90,7 +90,9 @@ TEST_F(UpdateCheckerTest, AManualCheckAnswersEveryOutcome) {
         ASSERT_TRUE(spinUntil([&] { return updates->shown(); })) << c.message.toStdString();
         ++asked;
         EXPECT_EQ(updates->message(), c.message);
-        if (!c.informative.isEmpty()) EXPECT_EQ(updates->informativeText(), c.informative);
+        if (!c.informative.isEmpty()) {
+            EXPECT_EQ(updates->informativeText(), c.informative);
+        }
         EXPECT_EQ(updates->offer(), c.offer) << c.message.toStdString();
         updates->answer(UpdateChecker::Later);
         EXPECT_FALSE(updates->shown());

@@ -56,6 +56,18 @@ void QmlWindowTest::click(QQuickItem* target) {
     QTest::qWait(20);
 }
 
+void QmlWindowTest::shootAtDefaultAndMinimum(const QString& name) {
+    ASSERT_TRUE(window);
+    ASSERT_FALSE(window->minimumSize().isEmpty()) << "a window without a minimum size";
+    const QSize standard(1280, 800);
+    for (const auto& [size, suffix] : {std::pair{window->minimumSize(), QStringLiteral("-minimum")},
+                                        std::pair{standard, QString()}}) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; })) << name.toStdString();
+        shoot(name + suffix);
+    }
+}
+
 QImage QmlWindowTest::shoot(const QString& name) {
     const QImage shot = window ? window->grabWindow() : QImage();
     EXPECT_FALSE(shot.isNull()) << name.toStdString();

@@ -41,6 +41,9 @@ protected:
     void click(QQuickItem* target);
     // What the window shows; saved as `name`.png to PEDALWICK_SHOT_DIR when that is set.
     QImage shoot(const QString& name);
+    // The same at the default size (1280 by 800) and, as `name`-minimum, at the window's minimum size; the window
+    // is left at the default size.
+    void shootAtDefaultAndMinimum(const QString& name);
 
     QQmlEngine engine;
     QmlWarnings warnings{engine};

@@ -1,6 +1,7 @@
 #include "support/qml_window_fixture.hpp"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "Window/QmlModule.hpp"
@@ -63,7 +64,12 @@ void QmlWindowTest::shootAtDefaultAndMinimum(const QString& name) {
     for (const auto& [size, suffix] : {std::pair{window->minimumSize(), QStringLiteral("-minimum")},
                                         std::pair{standard, QString()}}) {
         window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == size; })) << name.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
+            << name.toStdString();
+        // A frame drawn at the new size, so that the picture shows no half-resized window.
+        QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        ASSERT_TRUE(drawn.wait(5'000)) << name.toStdString();
         shoot(name + suffix);
     }
 }

@@ -2,16 +2,14 @@
 
 #include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
-
-const QString OnboardingFlow::completedKey = QStringLiteral("onboardingVersion");
+#include "Usage/Usage.hpp"
 
 namespace {
 const SettingKey<bool> distanceKey{QStringLiteral("distanceUnitKm"), false};
-const SettingKey<bool> shareUsageKey{QStringLiteral("shareUsageData"), false};
 }  // namespace
 
 OnboardingFlow::OnboardingFlow(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {
-    for (const QString& key : {distanceKey.name, shareUsageKey.name}) {
+    for (const QString& key : {distanceKey.name, Usage::enabledKey.name}) {
         hooks_.settings.watch(key, this, [this] { emit settingsChanged(); });
     }
 }
@@ -59,7 +57,7 @@ bool OnboardingFlow::distanceKm() const { return hooks_.settings.value(distanceK
 
 void OnboardingFlow::setDistanceKm(bool km) { hooks_.settings.set(distanceKey, km); }
 
-bool OnboardingFlow::shareUsage() const { return hooks_.settings.value(shareUsageKey); }
+bool OnboardingFlow::shareUsage() const { return hooks_.settings.value(Usage::enabledKey); }
 
 void OnboardingFlow::setShareUsage(bool on) { hooks_.setUsageSharing(on); }
 

@@ -35,7 +35,7 @@ public:
     Q_ENUM(Step)
 
     static constexpr int version = 1;
-    static const QString completedKey;  // "onboardingVersion"
+    inline static const QString completedKey = QStringLiteral("onboardingVersion");
 
     struct Hooks {
         Settings& settings;

@@ -28,7 +28,7 @@
 #include "Workout/FtpSheetFeed.hpp"
 
 namespace {
-const SettingKey<qint64> onboardedKey{QStringLiteral("onboardingVersion"), 0};
+const SettingKey<qint64> onboardedKey{OnboardingFlow::completedKey, 0};
 const SettingKey<bool> showAllKey{DeviceFilter::showAllKey, false};
 }
 

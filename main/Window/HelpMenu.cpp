@@ -2,14 +2,11 @@
 
 #include <QCoreApplication>
 
+#include "Onboarding/OnboardingFlow.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
+#include "Usage/Usage.hpp"
 #include "Window/WindowServices.hpp"
-
-namespace {
-const SettingKey<bool> shareUsageKey{QStringLiteral("shareUsageData"), false};
-const QString setupVersionKey = QStringLiteral("onboardingVersion");
-}  // namespace
 
 QUrl releaseNotesUrl(const QString& site, const QString& version) {
     return QUrl(site + QStringLiteral("/changes/#v") + version, QUrl::StrictMode);
@@ -17,19 +14,19 @@ QUrl releaseNotesUrl(const QString& site, const QString& version) {
 
 HelpMenu::HelpMenu(Settings& settings, WindowServices& services, OpenUrl openUrl, QObject* parent)
     : QObject(parent), settings_(settings), services_(services), openUrl_(std::move(openUrl)) {
-    settings_.watch(shareUsageKey.name, this, [this] { emit shareUsageChanged(); });
+    settings_.watch(Usage::enabledKey.name, this, [this] { emit shareUsageChanged(); });
 }
 
 QString HelpMenu::site() { return QStringLiteral(PEDALWICK_SITE_URL); }
 
 QString HelpMenu::supportAddress() { return QStringLiteral(PEDALWICK_SUPPORT_EMAIL); }
 
-bool HelpMenu::shareUsage() const { return settings_.value(shareUsageKey); }
+bool HelpMenu::shareUsage() const { return settings_.value(Usage::enabledKey); }
 
 // The toggle shows the stored consent; the usage service stores the new value, so the toggle follows it.
 void HelpMenu::setShareUsage(bool on) { services_.setUsageSharing(on); }
 
-void HelpMenu::reopenSetup() { settings_.set(setupVersionKey, 0); }
+void HelpMenu::reopenSetup() { settings_.set(OnboardingFlow::completedKey, 0); }
 
 void HelpMenu::checkForUpdates() { services_.checkUpdatesNow(); }
 

@@ -20,7 +20,7 @@ void StartConfirmation::request(std::function<void()> start) {
         start();
         return;
     }
-    ask({startWording(), "workout", WindowTexts::startedWithoutPushing, nullptr},
+    ask({startWording(), "workout", WindowTexts::startedWithoutPushing, nullptr, nullptr},
         [start = std::move(start)](bool goOn) {
             if (goOn) start();
         });

@@ -45,7 +45,9 @@ protected:
         const std::size_t waiting = scheduler.pending();
         scheduler.advance(3.0);
         ASSERT_TRUE(spinUntil([&] { return peer.requests().size() >= requests; }));
-        if (!last) ASSERT_TRUE(spinUntil([&] { return scheduler.pending() == waiting; }));
+        if (!last) {
+            ASSERT_TRUE(spinUntil([&] { return scheduler.pending() == waiting; }));
+        }
     }
     QStringList polls() {
         QStringList out;

@@ -48,7 +48,9 @@ void PushFlowTest::launchAccount(std::optional<QJsonObject> user) {
     account = std::make_unique<AccountStore>(
         config, AccountStore::Services{settings, secrets, scheduler, clock, HttpClient(session)}, AccountStore::Timing{});
     scheduler.runDue();
-    if (user) ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
+    if (user) {
+        ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
+    }
 }
 
 void PushFlowTest::makePopover() {

@@ -35,9 +35,14 @@ protected:
                        {{"view", QVariant::fromValue(view.get())}, {"help", QVariant::fromValue(help.get())}});
         ASSERT_TRUE(window);
         window->resize(width, height);
-        QTest::qWait(200);
+        ASSERT_TRUE(spinUntil([&] { return window->width() == width && window->height() == height; }));
     }
     bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
+    // Whether the item named `name` exists and is visible (a popover's body exists only while it is open).
+    bool showing(const char* name) {
+        QQuickItem* found = findItem(window->contentItem(), QString::fromLatin1(name));
+        return found && found->isVisible();
+    }
     QString textOf(const char* name) { return item(QString::fromLatin1(name))->property("text").toString(); }
 };
 
@@ -68,15 +73,14 @@ TEST_F(PushWindowTest, SignedOutTheWebhookKeySavesAndTrashes) {
 
     // A note pasted beyond its limit shows what is kept.
     item("noteInput")->setProperty("text", QString(2100, u'x'));
-    QTest::qWait(20);
+    spinUntil([&] { return popover->note().size() == 2000; });
     EXPECT_EQ(textOf("noteInput").size(), 2000);
     EXPECT_EQ(popover->note().size(), 2000);
 
     click(item("pushToWebhookKey"));
     EXPECT_EQ(outcomes, QStringList{"pushed"});
     ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
-    QTest::qWait(20);
-    EXPECT_FALSE(item("popover")->isVisible()) << "nothing waits: the popover is empty";
+    EXPECT_TRUE(spinUntil([&] { return !showing("popover"); })) << "nothing waits: the popover is empty";
 }
 
 TEST_F(PushWindowTest, SignedInTheEquipmentSectionAndTheFollowedJob) {
@@ -106,8 +110,7 @@ TEST_F(PushWindowTest, SignedInTheEquipmentSectionAndTheFollowedJob) {
     EXPECT_EQ(reports.size(), 1);
     pass(3.0);
     ASSERT_TRUE(spinUntil([&] { return popover->firstKey() == FirstKey::ViewOnStrava; }));
-    QTest::qWait(20);
-    EXPECT_TRUE(shown("viewOnStravaKey"));
+    EXPECT_TRUE(spinUntil([&] { return showing("viewOnStravaKey"); }));
     EXPECT_TRUE(shown("doneKey"));
     EXPECT_FALSE(shown("trashKey"));
     EXPECT_FALSE(shown("pushToStravaKey"));
@@ -145,18 +148,16 @@ TEST_F(PushWindowTest, AFinishedWorkoutOpensThePopoverAlsoFromOverlayMode) {
     EXPECT_FALSE(view->transparent()) << "overlay mode ends";
     scheduler.runDue();
     EXPECT_TRUE(view->showPush());
-    QTest::qWait(300);
-    EXPECT_TRUE(item("pushPopover")->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return showing("pushPopover"); }));
     EXPECT_TRUE(item("pushToStravaKey")->isVisible());
     QTest::qWait(200);
     shoot("push-popover-window");
 
     window->resize(880, 640);
     view->setShowPush(false);
-    QTest::qWait(100);
+    ASSERT_TRUE(spinUntil([&] { return !showing("pushPopover"); }));
     view->setShowPush(true);
-    QTest::qWait(300);
-    EXPECT_TRUE(item("pushPopover")->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return showing("pushPopover"); }));
     shoot("push-popover-window-smallest");
 
     click(item("trashKey"));
@@ -181,8 +182,7 @@ TEST_F(PushWindowTest, StopAndPushFromTheQuitQuestionReachesTheWebhookAndTheJour
     EXPECT_FALSE(sensors->workoutRunning());
     scheduler.runDue();
     EXPECT_TRUE(view->showPush());
-    QTest::qWait(300);
-    ASSERT_TRUE(item("pushToWebhookKey")->isVisible());
+    ASSERT_TRUE(spinUntil([&] { return showing("pushToWebhookKey"); }));
     click(item("pushToWebhookKey"));
     ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
     EXPECT_EQ(requestLines().filter("/hook"), QStringList{"POST /hook"});

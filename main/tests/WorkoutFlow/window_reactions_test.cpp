@@ -27,8 +27,6 @@ struct CountingServices final : WindowServices {
     void workoutOutcome(usage::UsageOutcome) override {}
 };
 
-}  // namespace
-
 class WindowReactionsTest : public StoreTest {
 protected:
     void SetUp() override {
@@ -91,3 +89,5 @@ TEST_F(WindowReactionsTest, EveryMinuteEachOpenExtraPanelIsCounted) {
     settle(WindowReactions::usageMinuteSeconds / 2);
     EXPECT_EQ(services.opened.size(), 2) << "counted per whole minute";
 }
+
+}  // namespace

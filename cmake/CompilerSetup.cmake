@@ -9,14 +9,7 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wpedantic)
 
-# Each target's sources compile in batches of eight: the Qt, JSON and test framework headers and templates are
-# parsed and instantiated once a batch rather than once a file. So two sources of one target never define the
-# same name at file scope, even in an anonymous namespace.
-option(PEDALWICK_UNITY_BUILD "Compile each target's sources in batches" ON)
-if(PEDALWICK_UNITY_BUILD)
-  set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
-endif()
+include(Batches)
 
 # mold links the many test programs several times faster than the default linker.
 include(CheckLinkerFlag)

@@ -3,13 +3,15 @@
 #include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
 #include "Usage/Usage.hpp"
+#include "Window/PanelFeed.hpp"
 
 namespace {
-const SettingKey<bool> distanceKey{QStringLiteral("distanceUnitKm"), false};
+// Made when used: the key's name is a static of another file.
+SettingKey<bool> distanceKey() { return {PanelFeed::distanceUnitKey, false}; }
 }  // namespace
 
 OnboardingFlow::OnboardingFlow(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {
-    for (const QString& key : {distanceKey.name, Usage::enabledKey.name}) {
+    for (const QString& key : {PanelFeed::distanceUnitKey, Usage::enabledKey.name}) {
         hooks_.settings.watch(key, this, [this] { emit settingsChanged(); });
     }
 }
@@ -53,9 +55,9 @@ QString OnboardingFlow::forwardGlyph() const {
 
 bool OnboardingFlow::forwardTinted() const { return step_ == Safety ? safetyAccepted_ : stepDone(); }
 
-bool OnboardingFlow::distanceKm() const { return hooks_.settings.value(distanceKey); }
+bool OnboardingFlow::distanceKm() const { return hooks_.settings.value(distanceKey()); }
 
-void OnboardingFlow::setDistanceKm(bool km) { hooks_.settings.set(distanceKey, km); }
+void OnboardingFlow::setDistanceKm(bool km) { hooks_.settings.set(distanceKey(), km); }
 
 bool OnboardingFlow::shareUsage() const { return hooks_.settings.value(Usage::enabledKey); }
 

@@ -1,14 +1,12 @@
 #include "TerritoryPanel/TerritoryBoard.hpp"
 
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
-#include <cmath>
 
 #include "TerritoryPanel/TerritoryRenderer.hpp"
-#include "util/rounding.hpp"
+#include "Theme/LinePattern.hpp"
 
-TerritoryBoard::TerritoryBoard(QQuickItem* parent) : BandedPaintedItem(parent) {}
+TerritoryBoard::TerritoryBoard(QQuickItem* parent) : SwappedPictureItem(parent) {}
 
 void TerritoryBoard::setController(TerritoryController* controller) {
     if (controller == controller_) return;
@@ -19,16 +17,24 @@ void TerritoryBoard::setController(TerritoryController* controller) {
     emit controllerChanged();
 }
 
-// Once there is a frame the board covers its whole area: told so, the renderer leaves out whatever lies under it
-// instead of painting it again behind every new frame.
+template <typename T>
+void TerritoryBoard::setScanlines(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    emit scanlinesChanged();
+    if (showing_) showNewPicture();
+}
+
+void TerritoryBoard::setScanlineSpacing(double spacing) { setScanlines(scanlineSpacing_, spacing); }
+void TerritoryBoard::setScanlineColor(const QColor& colour) { setScanlines(scanlineColor_, colour); }
+void TerritoryBoard::setScanlineOffset(double offset) { setScanlines(scanlineOffset_, offset); }
+
 void TerritoryBoard::refresh() {
-    stale_ = true;
     const bool hasFrame = controller_ && controller_->frame();
     if (hasFrame && showing_ && ++passed_ < framesPerPicture()) return;
     passed_ = 0;
     showing_ = hasFrame;
-    setBandsOpaque(hasFrame);
-    updateBands();
+    showNewPicture();
 }
 
 // Without a GPU the window's renderer copies every picture, and what covers it, pixel by pixel: there the board
@@ -39,22 +45,9 @@ int TerritoryBoard::framesPerPicture() const {
     return renderer && renderer->graphicsApi() == QSGRendererInterface::Software ? 2 : 1;
 }
 
-void TerritoryBoard::paintBand(QPainter* painter, const QRectF& band) {
-    if (!controller_ || !controller_->frame()) return;
-    const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->drawImage(QRectF(QPointF(0, 0), band.size()), picture(ratio),
-                       QRectF(band.left() * ratio, band.top() * ratio, band.width() * ratio, band.height() * ratio));
-}
+bool TerritoryBoard::hasPicture() const { return controller_ && controller_->frame(); }
 
-const QImage& TerritoryBoard::picture(double ratio) {
-    const QSize pixels(rounding::to_int<int>(std::ceil(width() * ratio)), rounding::to_int<int>(std::ceil(height() * ratio)));
-    if (!stale_ && picture_.size() == pixels && picture_.devicePixelRatio() == ratio) return picture_;
-    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    picture_.setDevicePixelRatio(ratio);
-    QPainter painter(&picture_);
-    drawTerritoryBoard(painter, *controller_->frame(), controller_->highlight(), controller_->cutFlash(),
-                       QSizeF(width(), height()));
-    stale_ = false;
-    return picture_;
+void TerritoryBoard::drawPicture(QPainter& painter, QSizeF size) {
+    drawTerritoryBoard(painter, *controller_->frame(), controller_->highlight(), controller_->cutFlash(), size);
+    drawPatternRows(painter, size, scanlineSpacing_, scanlineColor_, scanlineOffset_);
 }

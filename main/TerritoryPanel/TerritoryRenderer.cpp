@@ -2,12 +2,14 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "TerritoryPanel/TerritoryPalette.hpp"
 #include "util/rounding.hpp"
@@ -38,15 +40,54 @@ const Face& face(int pixelSize) {
     return pixelSize == 7 ? seven : pixelSize == 8 ? eight : twelve;
 }
 
-// A text on a dark plate, its top centre at `at`.
-void tag(QPainter& painter, const QString& text, const Face& face, const QColor& colour, QPointF at) {
+// A text on a dark plate at `ratio` device pixels a point, its top centre at (0, 0) of the plate's image
+// offset. Laying out and drawing a text costs far more than copying its picture, and the board shows the same
+// tags frame after frame; the pictures of the last few hundred are kept.
+struct TagPicture {
+    QImage image;
+    QPointF offset;  // of the image's top left from the tag's top centre, in points
+};
+
+const TagPicture& tagPicture(const QString& text, const Face& face, const QColor& colour, double ratio) {
+    struct Key {
+        QString text;
+        int pixelSize;
+        QRgb colour;
+        double ratio;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const { return qHashMulti(0, key.text, key.pixelSize, key.colour, key.ratio); }
+    };
+    static thread_local std::unordered_map<Key, TagPicture, KeyHash> kept;
+    Key key{text, face.font.pixelSize(), colour.rgba(), ratio};
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    if (kept.size() >= 256) kept.clear();
+
     const QRectF bounds = face.metrics.boundingRect(QRectF(0, 0, 400, 40), Qt::AlignLeft | Qt::AlignTop, text);
     const double w = bounds.width();
     const double h = bounds.height();
-    painter.fillRect(QRectF(at.x() - w / 2 - 3, at.y() - 1, w + 6, h + 2), tp::withOpacity(tp::voidColor, 0.7));
+    const QSizeF plate(std::ceil(w + 6), std::ceil(h + 2));
+    TagPicture made;
+    made.image = QImage(QSize(rounding::to_int<int>(std::ceil(plate.width() * ratio)),
+                              rounding::to_int<int>(std::ceil(plate.height() * ratio))),
+                        QImage::Format_ARGB32_Premultiplied);
+    made.image.setDevicePixelRatio(ratio);
+    made.image.fill(Qt::transparent);
+    made.offset = QPointF(-w / 2 - 3, -1);
+    QPainter painter(&made.image);
+    painter.fillRect(QRectF(0, 0, w + 6, h + 2), tp::withOpacity(tp::voidColor, 0.7));
     painter.setFont(face.font);
     painter.setPen(colour);
-    painter.drawText(QRectF(at.x() - w / 2, at.y(), w, h), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.drawText(QRectF(3, 1, w, h), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.end();
+    return kept.emplace(std::move(key), std::move(made)).first->second;
+}
+
+// A text on a dark plate, its top centre at `at`.
+void tag(QPainter& painter, const QString& text, const Face& face, const QColor& colour, QPointF at) {
+    const TagPicture& picture = tagPicture(text, face, colour, painter.device()->devicePixelRatio());
+    painter.drawImage(at + picture.offset, picture.image);
 }
 
 void drawRider(QPainter& painter, QPointF at, double heading, double speedMps, double cell, double scale,

@@ -20,6 +20,13 @@ std::vector<double> patternLineOffsets(double extent, double spacing) {
     return offsets;
 }
 
+void drawPatternRows(QPainter& painter, QSizeF size, double spacing, const QColor& colour, double offset) {
+    if (colour.alpha() == 0 || !(spacing > 0.0) || !std::isfinite(offset)) return;
+    const double first = std::isfinite(spacing) ? std::fmod(std::fmod(-offset, spacing) + spacing, spacing) : 0.0;
+    for (double y : patternLineOffsets(size.height() - first, spacing))
+        painter.fillRect(QRectF(0.0, first + y, size.width(), 1.0), colour);
+}
+
 LinePattern::LinePattern(QQuickItem* parent) : BandedPaintedItem(parent) {}
 
 void LinePattern::setSpacing(double spacing) {

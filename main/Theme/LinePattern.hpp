@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 #include <vector>
 
@@ -10,6 +11,11 @@
 // one below a point is taken as one point (the lines are a point thick, so the covered area is the same), so
 // the count never exceeds the extent in points.
 std::vector<double> patternLineOffsets(double extent, double spacing);
+
+// Horizontal lines of one point in `colour` across a canvas of `size` points, at the rows of a pattern of
+// `spacing` that starts `offset` points above the canvas's top: where y + offset is a multiple of the spacing.
+// For pictures that draw the lines a pattern laid over them would show.
+void drawPatternRows(QPainter& painter, QSizeF size, double spacing, const QColor& colour, double offset);
 
 // Lines of one point drawn as a single path filled once: horizontal lines across the full width and/or
 // vertical lines over the full height, repeating every `spacing` points from the top left. Takes no mouse

@@ -37,6 +37,12 @@ Item {
     // [{id, title, summary, rows: [{id, label, value, state}]}]
     property var sections: []
     default property alias content: contentHolder.data
+    // Content drawn anew many times a second paints the box's scanlines into its own picture, its top
+    // `contentTop` points below the box's: blending the box's lines into every new frame costs more than
+    // drawing them with it. The box's lines then cover the title bar only.
+    property bool contentDrawsScanlines: false
+    readonly property real contentTop: titleBar.height
+    readonly property LinePattern scanlines: boxScanlines
 
     property QtObject frameView: null
     property string frameKey: title
@@ -264,7 +270,9 @@ Item {
                 height: panel.fixedSize ? box.height - titleBar.height : childrenRect.height
             }
             Scanlines {
-                anchors.fill: parent
+                id: boxScanlines
+                width: parent.width
+                height: panel.contentDrawsScanlines ? titleBar.height : parent.height
             }
             Rectangle {
                 anchors.fill: parent

@@ -26,6 +26,7 @@ MovablePanel {
     segments: ({ labels: ["AUTO"], selected: panel.controller.autopilot ? 0 : -1 })
     frameView: view
     frameKey: "extra:territory"
+    contentDrawsScanlines: true
     onWrite: (state) => store.geometry = state
     onCloseClicked: view.extras.toggle("territory")
     onSegmentSelected: panel.controller.autopilot = !panel.controller.autopilot
@@ -33,13 +34,15 @@ MovablePanel {
     Item {
         width: 360
         height: 300
-        clip: true
         enabled: false
 
         TerritoryBoard {
             objectName: "territoryBoard"
             anchors.fill: parent
             controller: panel.controller
+            scanlineSpacing: panel.scanlines.spacing
+            scanlineColor: panel.scanlines.color
+            scanlineOffset: panel.contentTop
         }
 
         Column {
@@ -50,10 +53,12 @@ MovablePanel {
             height: parent.height - 16
             spacing: 2
 
+            // By count: a new standing changes the rows' texts instead of making every row anew.
             Repeater {
-                model: panel.controller.standings
+                model: panel.controller.standings.length
                 Row {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: panel.controller.standings[index] ?? {}
                     objectName: "standing" + modelData.rank
                     readonly property string name: modelData.name
                     spacing: 5

@@ -1,0 +1,138 @@
+#include "Theme/SwappedPictureItem.hpp"
+
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "util/rounding.hpp"
+
+// The item's node: one image node a band, each showing its own texture. An identity transform rather than
+// a plain node: the software renderer finds where a node added later lies through its parent's transform.
+struct SwappedPictureItem::Bands : QSGTransformNode {
+    explicit Bands(std::shared_ptr<std::atomic<Bands*>> link) : link_(std::move(link)) { *link_ = this; }
+
+    ~Bands() override {
+        Bands* self = this;
+        link_->compare_exchange_strong(self, nullptr);  // a node made since for another window stays
+        // The image nodes go before the textures they show.
+        while (QSGNode* band = firstChild()) {
+            removeChildNode(band);
+            delete band;
+        }
+    }
+
+    void clear() {
+        while (QSGNode* band = firstChild()) {
+            removeChildNode(band);
+            delete band;
+        }
+        textures_.clear();
+    }
+
+    void show(const QImage& picture, QQuickWindow& window, QSizeF size) {
+        const double ratio = picture.devicePixelRatio();
+        const auto count = rounding::to_int<std::size_t>(std::ceil(size.height() / bandHeight));
+        while (textures_.size() > count) {
+            QSGNode* band = lastChild();
+            removeChildNode(band);
+            delete band;
+            textures_.pop_back();
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const double top = double(k) * bandHeight;
+            const double height = std::min(bandHeight, size.height() - top);
+            const int firstRow = rounding::to_int<int>(std::round(top * ratio));
+            const int endRow = std::min(picture.height(), rounding::to_int<int>(std::round((top + height) * ratio)));
+            std::unique_ptr<QSGTexture> texture(
+                window.createTextureFromImage(picture.copy(0, firstRow, picture.width(), std::max(endRow - firstRow, 1))));
+            const bool made = k >= textures_.size();
+            QSGImageNode* band = made ? window.createImageNode() : static_cast<QSGImageNode*>(childAtIndex(int(k)));
+            band->setFiltering(QSGTexture::Nearest);
+            band->setRect(QRectF(0, top, size.width(), height));
+            band->setTexture(texture.get());
+            band->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+            // A band joins the scene only once it has its texture.
+            if (made) {
+                appendChildNode(band);
+                textures_.push_back(std::move(texture));
+            } else {
+                textures_[k] = std::move(texture);
+            }
+        }
+    }
+
+private:
+    std::shared_ptr<std::atomic<Bands*>> link_;
+    std::vector<std::unique_ptr<QSGTexture>> textures_;
+};
+
+SwappedPictureItem::SwappedPictureItem(QQuickItem* parent)
+    : QQuickItem(parent), bands_(std::make_shared<std::atomic<Bands*>>(nullptr)) {
+    setFlag(ItemHasContents);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+SwappedPictureItem::~SwappedPictureItem() { QObject::disconnect(synchronizing_); }
+
+void SwappedPictureItem::showNewPicture() {
+    pending_ = true;
+    if (bands_->load() == nullptr) update();  // no node yet: the scene makes one
+    else if (window() && isVisible()) window()->update();
+}
+
+QSGNode* SwappedPictureItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* bands = static_cast<Bands*>(old);
+    if (width() <= 0 || height() <= 0) {
+        delete bands;
+        return nullptr;
+    }
+    if (bands == nullptr) bands = new Bands(bands_);
+    pending_ = true;  // new, or new in size: the picture follows once the scene is synchronized
+    return bands;
+}
+
+void SwappedPictureItem::swapIn() {
+    Bands* bands = bands_->load();
+    if (!pending_ || bands == nullptr || window() == nullptr || !isVisible()) return;
+    pending_ = false;
+    if (!hasPicture()) {
+        bands->clear();
+        return;
+    }
+    const double ratio = window()->effectiveDevicePixelRatio();
+    const QSize pixels(rounding::to_int<int>(std::ceil(width() * ratio)), rounding::to_int<int>(std::ceil(height() * ratio)));
+    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(ratio);
+    {
+        QPainter painter(&picture_);
+        drawPicture(painter, size());
+    }
+    bands->show(picture_, *window(), size());
+    ++pictures_;
+}
+
+void SwappedPictureItem::watch(QQuickWindow* window) {
+    QObject::disconnect(synchronizing_);
+    if (window)
+        synchronizing_ = connect(window, &QQuickWindow::afterSynchronizing, this, [this] { swapIn(); }, Qt::DirectConnection);
+}
+
+void SwappedPictureItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) {
+        watch(value.window);
+        update();
+    } else if (change == ItemVisibleHasChanged && value.boolValue) {
+        showNewPicture();
+    }
+}
+
+void SwappedPictureItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size()) update();
+}

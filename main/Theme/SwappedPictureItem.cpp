@@ -10,21 +10,22 @@
 
 #include "util/rounding.hpp"
 
-// The item's node: one image node a band, each showing its own texture. An identity transform rather than
-// a plain node: the software renderer finds where a node added later lies through its parent's transform.
+// The item's node: the picture, and one image node a band showing it. An identity transform rather than a plain
+// node: the software renderer finds where a node added later lies through its parent's transform.
+//
+// Each band's texture is made from the rows of the picture it shows, without copying them where the scene can
+// use them in place (the software renderer does): the picture is drawn into the same memory frame after frame
+// and lives as long as the textures, which never outlive the node.
 struct SwappedPictureItem::Bands : QSGTransformNode {
     explicit Bands(std::shared_ptr<std::atomic<Bands*>> link) : link_(std::move(link)) { *link_ = this; }
 
     ~Bands() override {
         Bands* self = this;
         link_->compare_exchange_strong(self, nullptr);  // a node made since for another window stays
-        // The image nodes go before the textures they show.
-        while (QSGNode* band = firstChild()) {
-            removeChildNode(band);
-            delete band;
-        }
+        clear();
     }
 
+    // The image nodes go before the textures they show, and those before the picture.
     void clear() {
         while (QSGNode* band = firstChild()) {
             removeChildNode(band);
@@ -33,8 +34,19 @@ struct SwappedPictureItem::Bands : QSGTransformNode {
         textures_.clear();
     }
 
-    void show(const QImage& picture, QQuickWindow& window, QSizeF size) {
-        const double ratio = picture.devicePixelRatio();
+    // The picture to draw into, `pixels` large at `ratio`; a new size makes new memory, so the bands go first.
+    QImage& canvas(QSize pixels, double ratio) {
+        if (picture_.size() != pixels) {
+            clear();
+            picture_ = QImage(pixels, QImage::Format_RGB32);
+        }
+        picture_.setDevicePixelRatio(ratio);
+        return picture_;
+    }
+
+    // Shows the picture as drawn now over `size` points.
+    void show(QQuickWindow& window, QSizeF size) {
+        const double ratio = picture_.devicePixelRatio();
         const auto count = rounding::to_int<std::size_t>(std::ceil(size.height() / bandHeight));
         while (textures_.size() > count) {
             QSGNode* band = lastChild();
@@ -45,10 +57,11 @@ struct SwappedPictureItem::Bands : QSGTransformNode {
         for (std::size_t k = 0; k < count; ++k) {
             const double top = double(k) * bandHeight;
             const double height = std::min(bandHeight, size.height() - top);
-            const int firstRow = rounding::to_int<int>(std::round(top * ratio));
-            const int endRow = std::min(picture.height(), rounding::to_int<int>(std::round((top + height) * ratio)));
-            std::unique_ptr<QSGTexture> texture(
-                window.createTextureFromImage(picture.copy(0, firstRow, picture.width(), std::max(endRow - firstRow, 1))));
+            const int firstRow = std::min(picture_.height() - 1, rounding::to_int<int>(std::round(top * ratio)));
+            const int endRow = std::min(picture_.height(), rounding::to_int<int>(std::round((top + height) * ratio)));
+            const QImage rows(picture_.constScanLine(firstRow), picture_.width(), std::max(endRow - firstRow, 1),
+                              picture_.bytesPerLine(), picture_.format());
+            std::unique_ptr<QSGTexture> texture(window.createTextureFromImage(rows));
             const bool made = k >= textures_.size();
             QSGImageNode* band = made ? window.createImageNode() : static_cast<QSGImageNode*>(childAtIndex(int(k)));
             band->setFiltering(QSGTexture::Nearest);
@@ -67,6 +80,7 @@ struct SwappedPictureItem::Bands : QSGTransformNode {
 
 private:
     std::shared_ptr<std::atomic<Bands*>> link_;
+    QImage picture_;
     std::vector<std::unique_ptr<QSGTexture>> textures_;
 };
 
@@ -106,13 +120,11 @@ void SwappedPictureItem::swapIn() {
     }
     const double ratio = window()->effectiveDevicePixelRatio();
     const QSize pixels(rounding::to_int<int>(std::ceil(width() * ratio)), rounding::to_int<int>(std::ceil(height() * ratio)));
-    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_RGB32);
-    picture_.setDevicePixelRatio(ratio);
     {
-        QPainter painter(&picture_);
+        QPainter painter(&bands->canvas(pixels, ratio));
         drawPicture(painter, size());
     }
-    bands->show(picture_, *window(), size());
+    bands->show(*window(), size());
     ++pictures_;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <QImage>
 #include <QQuickItem>
 #include <atomic>
 #include <memory>
@@ -46,7 +45,6 @@ private:
     // The scene's node while it lives (it clears this when it goes, which may be on the scene's thread).
     std::shared_ptr<std::atomic<Bands*>> bands_;
     QMetaObject::Connection synchronizing_;
-    QImage picture_;
     bool pending_ = false;
     int pictures_ = 0;
 };

@@ -34,6 +34,7 @@ MovablePanel {
     Item {
         width: 360
         height: 300
+        clip: true
         enabled: false
 
         TerritoryBoard {

@@ -41,6 +41,13 @@ MovablePanel {
         width: 520
         height: 200
 
+        // The scene's own colour, opaque: told that nothing under the scene shows, the renderer leaves the
+        // panel's shadow, fill and tint there out of every frame the scene draws.
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.voidColor
+        }
+
         WebEngineView {
             id: scene
             objectName: "landscapeScene"

@@ -30,7 +30,7 @@ void TerritoryBoard::setScanlineColor(const QColor& colour) { setScanlines(scanl
 void TerritoryBoard::setScanlineOffset(double offset) { setScanlines(scanlineOffset_, offset); }
 
 void TerritoryBoard::refresh() {
-    const bool hasFrame = controller_ && controller_->frame();
+    const bool hasFrame = hasPicture();
     if (hasFrame && showing_ && ++passed_ < framesPerPicture()) return;
     passed_ = 0;
     showing_ = hasFrame;

@@ -2,10 +2,6 @@
 
 #include <QPainter>
 #include <QQuickPaintedItem>
-#include <algorithm>
-#include <cmath>
-
-#include "util/rounding.hpp"
 
 namespace {
 
@@ -44,21 +40,19 @@ void BandedPaintedItem::geometryChange(const QRectF& newGeometry, const QRectF& 
 }
 
 void BandedPaintedItem::layOutBands() {
-    const double h = height() > 0 && std::isfinite(height()) ? height() : 0.0;
-    const auto wanted = rounding::to_int<std::size_t>(std::ceil(h / bandHeight));
-    while (bands_.size() > wanted) {
+    const std::vector<QRectF> wanted = imagebands::bandsOf(size());
+    while (bands_.size() > wanted.size()) {
         delete bands_.back();
         bands_.pop_back();
     }
-    while (bands_.size() < wanted) {
+    while (bands_.size() < wanted.size()) {
         auto* band = new PaintedBand(this);
         band->setOpaquePainting(opaque_);
         bands_.push_back(band);
     }
     for (std::size_t k = 0; k < bands_.size(); ++k) {
-        const double top = double(k) * bandHeight;
-        bands_[k]->setPosition(QPointF(0, top));
-        bands_[k]->setSize(QSizeF(width(), std::min(bandHeight, h - top)));
+        bands_[k]->setPosition(wanted[k].topLeft());
+        bands_[k]->setSize(wanted[k].size());
     }
     updateBands();
 }

@@ -2,18 +2,16 @@
 #include <QQuickItem>
 #include <vector>
 
+#include "Theme/ImageBands.hpp"
+
 class QPainter;
 
-// A painted item shown as horizontal bands at most `bandHeight` points high, each band its own painted item.
-// Qt's raster engine hands the copy of every image taller than about a hundred pixel rows to its thread pool
-// in pieces; the software renderer copies a painted item's image again whenever anything under or over it
-// changes, and waking those threads for every frame costs more than the copying itself. Bands this low are
-// copied on the spot. Takes no mouse input.
+// A painted item shown as horizontal bands (Theme/ImageBands.hpp), each band its own painted item, so the
+// software renderer copies each on the spot. Takes no mouse input.
 class BandedPaintedItem : public QQuickItem {
     Q_OBJECT
 public:
-    // Low enough to stay under the hand-off at a scale of 2.
-    static constexpr double bandHeight = 40.0;
+    static constexpr double bandHeight = imagebands::bandHeight;
 
     explicit BandedPaintedItem(QQuickItem* parent = nullptr);
 

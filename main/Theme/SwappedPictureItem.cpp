@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Theme/ImageBands.hpp"
 #include "util/rounding.hpp"
 
 // The item's node: the picture, and one image node a band showing it. An identity transform rather than a plain
@@ -25,13 +26,8 @@ struct SwappedPictureItem::Bands : QSGTransformNode {
         clear();
     }
 
-    // The image nodes go before the textures they show, and those before the picture.
     void clear() {
-        while (QSGNode* band = firstChild()) {
-            removeChildNode(band);
-            delete band;
-        }
-        textures_.clear();
+        while (!textures_.empty()) dropLastBand();
     }
 
     // The picture to draw into, `pixels` large at `ratio`; a new size makes new memory, so the bands go first.
@@ -47,25 +43,19 @@ struct SwappedPictureItem::Bands : QSGTransformNode {
     // Shows the picture as drawn now over `size` points.
     void show(QQuickWindow& window, QSizeF size) {
         const double ratio = picture_.devicePixelRatio();
-        const auto count = rounding::to_int<std::size_t>(std::ceil(size.height() / bandHeight));
-        while (textures_.size() > count) {
-            QSGNode* band = lastChild();
-            removeChildNode(band);
-            delete band;
-            textures_.pop_back();
-        }
-        for (std::size_t k = 0; k < count; ++k) {
-            const double top = double(k) * bandHeight;
-            const double height = std::min(bandHeight, size.height() - top);
-            const int firstRow = std::min(picture_.height() - 1, rounding::to_int<int>(std::round(top * ratio)));
-            const int endRow = std::min(picture_.height(), rounding::to_int<int>(std::round((top + height) * ratio)));
+        const std::vector<QRectF> bands = imagebands::bandsOf(size);
+        while (textures_.size() > bands.size()) dropLastBand();
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            const QRectF& place = bands[k];
+            const int firstRow = std::min(picture_.height() - 1, rounding::to_int<int>(std::round(place.top() * ratio)));
+            const int endRow = std::min(picture_.height(), rounding::to_int<int>(std::round(place.bottom() * ratio)));
             const QImage rows(picture_.constScanLine(firstRow), picture_.width(), std::max(endRow - firstRow, 1),
                               picture_.bytesPerLine(), picture_.format());
             std::unique_ptr<QSGTexture> texture(window.createTextureFromImage(rows));
             const bool made = k >= textures_.size();
             QSGImageNode* band = made ? window.createImageNode() : static_cast<QSGImageNode*>(childAtIndex(int(k)));
             band->setFiltering(QSGTexture::Nearest);
-            band->setRect(QRectF(0, top, size.width(), height));
+            band->setRect(place);
             band->setTexture(texture.get());
             band->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
             // A band joins the scene only once it has its texture.
@@ -79,6 +69,14 @@ struct SwappedPictureItem::Bands : QSGTransformNode {
     }
 
 private:
+    // An image node goes before the texture it shows.
+    void dropLastBand() {
+        QSGNode* band = lastChild();
+        removeChildNode(band);
+        delete band;
+        textures_.pop_back();
+    }
+
     std::shared_ptr<std::atomic<Bands*>> link_;
     QImage picture_;
     std::vector<std::unique_ptr<QSGTexture>> textures_;

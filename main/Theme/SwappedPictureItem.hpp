@@ -9,7 +9,7 @@ class QSGNode;
 // An item showing an opaque picture that is drawn anew many times a second, such as a game board.
 //
 // A new picture is drawn while the window synchronizes its scene and is handed to the scene as textures of
-// horizontal bands at most `bandHeight` points high, swapped into the item's nodes there. The item itself
+// horizontal bands (Theme/ImageBands.hpp), swapped into the item's nodes there. The item itself
 // never becomes dirty for a new picture: Qt Quick walks the whole item tree for hover on every frame in which
 // an item is dirty, which for a picture redrawn 15 times a second costs more than the picture. The bands are
 // low enough that the software renderer copies each on the spot instead of waking its thread pool.
@@ -17,8 +17,6 @@ class QSGNode;
 class SwappedPictureItem : public QQuickItem {
     Q_OBJECT
 public:
-    static constexpr double bandHeight = 40.0;
-
     explicit SwappedPictureItem(QQuickItem* parent = nullptr);
     ~SwappedPictureItem() override;
 

@@ -10,6 +10,7 @@ endif()
 add_compile_options(-Wall -Wextra -Wpedantic)
 
 include(Batches)
+include(HeaderCheck)
 
 # mold links the many test programs several times faster than the default linker.
 include(CheckLinkerFlag)

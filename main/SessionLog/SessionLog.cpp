@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +14,7 @@
 
 #include "App/AppPaths.hpp"
 #include "Support/Clock.hpp"
+#include "Support/FileOps.hpp"
 #include "Usage/Usage.hpp"
 
 namespace {
@@ -192,25 +192,17 @@ std::optional<QString> SessionLog::exportTo(const QString& destination) {
                 failure = in.errorString();
                 return;
             }
-            QSaveFile out(destination);
-            if (!out.open(QIODevice::WriteOnly)) {
-                failure = out.errorString();
-                return;
-            }
+            FileOps::AtomicWrite out(destination);
+            if ((failure = out.open())) return;
             while (!in.atEnd()) {
                 const QByteArray chunk = in.read(1 << 16);
                 if (chunk.isEmpty() && in.error() != QFile::NoError) {
                     failure = in.errorString();
-                    out.cancelWriting();
                     return;
                 }
-                if (out.write(chunk) != chunk.size()) {
-                    failure = out.errorString();
-                    out.cancelWriting();
-                    return;
-                }
+                if ((failure = out.append(chunk))) return;
             }
-            if (!out.commit()) failure = out.errorString();
+            failure = out.commit();
         },
         true);
     return failure;

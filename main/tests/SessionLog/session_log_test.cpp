@@ -15,6 +15,7 @@
 
 #include "SessionLog/SessionLog.hpp"
 #include "Support/Clock.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace {
 
@@ -202,6 +203,38 @@ TEST_F(SessionLogTest, ExportCopiesEverythingWrittenSoFar) {
     EXPECT_TRUE(live.contains("after\n"));
 
     EXPECT_NE(log->exportTo(root.filePath(QStringLiteral("no/such/folder/export.log"))), std::nullopt);
+}
+
+// The disk fills during an export: an earlier file at the destination stays as it was and the reason comes
+// back, for a log that fits a write buffer and for one larger than that.
+TEST_F(SessionLogTest, AnExportOnAFullDiskLeavesTheEarlierFileAndSaysWhy) {
+    struct Case {
+        const char* name;
+        int lines;
+    };
+    const Case cases[] = {{"fits a write buffer", 40}, {"larger than a write buffer", 2000}};
+    for (const Case& c : cases) {
+        auto log = makeLog();
+        log->start();
+        for (int i = 0; i < c.lines; ++i) log->info("app", QStringLiteral("line %1 of the session").arg(i));
+        log->waitUntilWritten();
+        const QString target = root.filePath(QStringLiteral("export.log"));
+        {
+            QFile earlier(target);
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("an earlier export\n");
+        }
+        std::optional<QString> failure;
+        {
+            const testing_support::FileSizeLimit full(1000);  // less than the session file
+            failure = log->exportTo(target);
+        }
+        EXPECT_EQ(failure, QStringLiteral("File too large")) << c.name;
+        EXPECT_EQ(readAll(target), QByteArray("an earlier export\n")) << c.name;
+        EXPECT_EQ(QDir(root.path()).entryList({QStringLiteral("export*")}, QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("export.log")})
+            << c.name << ": no leftovers";
+    }
 }
 
 TEST_F(SessionLogTest, AnUnwritableFolderDropsEntriesAndExportFails) {

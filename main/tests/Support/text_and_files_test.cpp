@@ -11,6 +11,7 @@
 #include "Support/FileOps.hpp"
 #include "Support/OutsideText.hpp"
 #include "Support/PlatformText.hpp"
+#include "support/file_size_limit.hpp"
 
 namespace {
 
@@ -45,6 +46,32 @@ TEST(FileOpsTest, WritesReplaceWholeFilesAndFailuresLeaveTheOldOne) {
     EXPECT_FALSE(FileOps::removeFile(path).has_value());
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(FileOps::removeFile(path).has_value());  // already gone
+}
+
+// A disk that fills during a write: the old file stays as it was and the reason comes back, whether the bytes
+// went straight to the file or waited in a write buffer that is emptied only at the end.
+TEST(FileOpsTest, AWriteThatFailsLeavesTheOldFileAndSaysWhy) {
+    struct Case {
+        const char* name;
+        qsizetype bytes;
+    };
+    const Case cases[] = {{"fits a write buffer", 4000}, {"larger than a write buffer", 200000}};
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plan.json"));
+        ASSERT_EQ(FileOps::writeAtomically(path, "old plan"), std::nullopt);
+        std::optional<QString> failure;
+        {
+            const testing_support::FileSizeLimit full(1000);
+            failure = FileOps::writeAtomically(path, QByteArray(c.bytes, 'x'));
+        }
+        EXPECT_EQ(failure, QStringLiteral("File too large")) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old plan")) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("plan.json")})
+            << c.name << ": no leftovers";
+    }
 }
 
 // The trash lives in the XDG data folder: a missing one is made first, so the file never lands in "files" and

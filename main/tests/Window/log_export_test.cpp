@@ -15,6 +15,7 @@
 #include "SessionLog/SessionLog.hpp"
 #include "Support/Clock.hpp"
 #include "Window/LogExport.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
@@ -113,6 +114,29 @@ TEST_F(LogExportTest, AFailureIsLoggedAndShownUntilDismissed) {
     // A later success shows nothing.
     EXPECT_TRUE(exporter->exportTo(QUrl::fromLocalFile(root.filePath(QStringLiteral("copy.log")))));
     EXPECT_EQ(exporter->failure(), QString());
+}
+
+// The disk fills during the export: the earlier file stays, the alert says why, and nothing says exported. (The
+// full disk takes the log's own error line with it.)
+TEST_F(LogExportTest, AnExportOnAFullDiskIsAFailure) {
+    for (int i = 0; i < 40; ++i) log->info("app", QStringLiteral("line %1 of the session").arg(i));
+    log->waitUntilWritten();
+    const QString target = root.filePath(QStringLiteral("copy.log"));
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier copy\n");
+    }
+    bool exported = true;
+    {
+        const testing_support::FileSizeLimit full(1000);  // less than the session file
+        exported = exporter->exportTo(QUrl::fromLocalFile(target));
+        log->waitUntilWritten();
+    }
+    EXPECT_FALSE(exported);
+    EXPECT_EQ(exporter->failure(), QStringLiteral("File too large"));
+    EXPECT_EQ(readAll(target), QByteArray("an earlier copy\n"));
+    EXPECT_FALSE(sessionText().contains(QStringLiteral("Exported to")));
 }
 
 // What the save dialog answers: a file address; a typed name joined to the folder without a scheme; a full

@@ -66,8 +66,11 @@ void CreatorModel::load(const QString& path) {
         return;
     }
     QFile source(path);
-    std::optional<DraftPlan> draft;
-    if (source.open(QIODevice::ReadOnly)) draft = DraftPlan::from(source.readAll().toStdString());
+    if (!source.open(QIODevice::ReadOnly)) {
+        dialogs_.alert(CreatorTexts::cannotOpen(file, source.errorString()));
+        return;
+    }
+    std::optional<DraftPlan> draft = DraftPlan::from(source.readAll().toStdString());
     if (!draft) {
         dialogs_.alert(CreatorTexts::cannotRead(file));
         return;
@@ -107,17 +110,16 @@ void CreatorModel::save(std::function<void(bool)> done) {
 }
 
 void CreatorModel::write(const QString& target, const std::string& json, const std::function<void(bool)>& done) {
-    const QString folder = QFileInfo(target).absolutePath();
-    std::optional<QString> failure;
-    if (!QDir().mkpath(folder)) failure = QStringLiteral("Cannot create the folder ") + folder;
+    std::optional<QString> failure = FileOps::makeFolder(QFileInfo(target).absolutePath());
     if (!failure) failure = FileOps::writeAtomically(target, QByteArray::fromStdString(json));
     if (failure) {
         setStatus({});
         appError("creator", CreatorTexts::cannotSave(cleanOutsideText(target), *failure));
-        dialogs_.alert(*failure);
+        dialogs_.alert(CreatorTexts::cannotSave(fileOf(target), *failure));
         return done(false);
     }
-    // A plan of the library saved under a new name: the old file goes, unless it is the file just written.
+    // A plan of the library saved under a new name: the old file goes, now that the new one is on the disk,
+    // unless it is the file just written.
     const QString old = fileURL_;
     if (!old.isEmpty() && inWorkoutsFolder(old) && QFileInfo::exists(old) && !sameFile(old, target)) {
         if (const std::optional<QString> kept = FileOps::removeFile(old)) {
@@ -147,7 +149,7 @@ void CreatorModel::remove(const QString& path) {
                      if (const std::optional<QString> failure = trash_(path)) {
                          appError("creator", PopoverTexts::cannotDelete(cleanOutsideText(path), *failure));
                          refreshLibrary();
-                         dialogs_.alert(*failure);
+                         dialogs_.alert(PopoverTexts::cannotDelete(fileOf(path), *failure));
                          return;
                      }
                      appInfo("creator", PopoverTexts::deleted(cleanOutsideText(path)));

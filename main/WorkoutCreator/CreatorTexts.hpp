@@ -12,6 +12,9 @@ inline QString errorPrefix() { return QStringLiteral("✕ "); }
 inline QString libraryEmpty() { return QStringLiteral("NO SAVED PLANS YET"); }
 inline QString opened(const QString& file) { return QStringLiteral("Opened ") + file; }
 inline QString cannotRead(const QString& file) { return QStringLiteral("Cannot read ") + file; }
+inline QString cannotOpen(const QString& file, const QString& error) {
+    return QStringLiteral("Cannot open ") + file + QStringLiteral(": ") + error;
+}
 inline QString byFeel(const QString& file) {
     return QStringLiteral("Cannot edit ") + file + QStringLiteral(": the creator cannot write steps ridden by feel");
 }

@@ -13,6 +13,7 @@
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorDialogs.hpp"
 #include "WorkoutCreator/CreatorModel.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/log_capture.hpp"
 
 namespace {
@@ -296,12 +297,48 @@ TEST_F(CreatorModelTest, AWriteFailureClearsTheStatusAndKeepsTheFile) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_FALSE(saveNow());
-    EXPECT_EQ(dialogs_.alerts.size(), 1);
+    ASSERT_EQ(dialogs_.alerts.size(), 1);
+    EXPECT_EQ(dialogs_.alerts[0], QStringLiteral("Cannot save New workout.json: Not a directory"));
     EXPECT_EQ(model_.message(), QStringLiteral("✓ READY"));
     EXPECT_FALSE(model_.hasFile());
     ASSERT_FALSE(capture.records().empty());
     EXPECT_EQ(capture.records().back().level, logging::LogLevel::Error);
     EXPECT_TRUE(capture.messages().back().starts_with("Cannot save " + at("New workout.json").toStdString() + ": "));
+}
+
+// The disk fills while the open plan is saved, under its own name or a new one: the plan on disk stays as it
+// was, the alert names the action, the file and the system's reason, and nothing reads as saved.
+TEST_F(CreatorModelTest, ASaveOnAFullDiskKeepsThePlanAndSaysWhy) {
+    struct Case {
+        const char* name;  // the draft's name at the save
+        const char* file;  // the file it would be saved as
+    } const cases[] = {{"Tempo", "Tempo.json"}, {"Tempo long", "Tempo long.json"}};
+    for (const Case& c : cases) {
+        LogCapture capture;
+        QDir(folder()).removeRecursively();
+        const QString tempo = write(QStringLiteral("Tempo.json"), tempoPlan);
+        model_.load(tempo);
+        rename(c.name);
+        dialogs_.alerts.clear();
+        capture.clear();
+        bool saved = true;
+        {
+            const testing_support::FileSizeLimit full(16);  // the plan's text fits a write buffer
+            saved = saveNow();
+        }
+        EXPECT_FALSE(saved) << c.file;
+        EXPECT_EQ(names(), QStringList{QStringLiteral("Tempo.json")}) << c.file;
+        QFile kept(tempo);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), tempoPlan) << c.file << ": the plan on disk is untouched";
+        EXPECT_EQ(dialogs_.alerts, QStringList{QStringLiteral("Cannot save %1: File too large").arg(c.file)});
+        EXPECT_FALSE(model_.message().startsWith(QStringLiteral("SAVED"))) << model_.message().toStdString();
+        EXPECT_EQ(model_.filePath(), tempo);
+        EXPECT_EQ(capture.messages(), (std::vector<std::string>{"Cannot save " + at(c.file).toStdString() +
+                                                                ": File too large"}))
+            << "neither saved nor renamed";
+        EXPECT_EQ(capture.records().back().level, logging::LogLevel::Error);
+    }
 }
 
 TEST_F(CreatorModelTest, LoadRefusesWhatTheDraftCannotHold) {
@@ -366,7 +403,7 @@ TEST_F(CreatorModelTest, DeletingAsksAndClearsTheFileOnlyWhenItWasTheOpenOne) {
 
     dialogs_.answers = {true};
     model_.remove(tempo);  // gone already: the trash fails
-    EXPECT_EQ(dialogs_.alerts, QStringList{QStringLiteral("No trash here")});
+    EXPECT_EQ(dialogs_.alerts, QStringList{QStringLiteral("Cannot delete Tempo.json: No trash here")});
     EXPECT_EQ(capture.messages().back(), "Cannot delete " + tempo.toStdString() + ": No trash here");
 }
 

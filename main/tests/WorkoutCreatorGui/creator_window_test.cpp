@@ -17,7 +17,9 @@
 #include "Support/Settings.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorWindow.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/find_item.hpp"
+#include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
@@ -160,6 +162,37 @@ TEST_F(CreatorWindowTest, TypingIntoAStepKeepsFocusAndCaretAndCtrlSSaves) {
     PlanSection section({controls, confirmation, settings, [this] { return folder.path(); }, {}});
     section.reload();
     EXPECT_EQ(section.files()->paths(), QStringList{folder.filePath(QStringLiteral("New workout.json"))});
+}
+
+// Ctrl+S with the disk full: the plan on disk stays as it was, the footer does not read as saved, and the window
+// shows the alert naming the file and the reason.
+TEST_F(CreatorWindowTest, ASaveOnAFullDiskShowsItsAlertAndKeepsThePlan) {
+    const QByteArray tempo = R"({"version": 1, "name": "Tempo", "sport": "bike", "steps": [{"seconds": 600, "watts": 200}]})";
+    QFile plan(folder.filePath(QStringLiteral("Tempo.json")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(tempo);
+    plan.close();
+    open();
+    creator.show(plan.fileName());
+    model().setName(QStringLiteral("Tempo"));
+    {
+        const testing_support::FileSizeLimit full(16);
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    }
+    const QString message = QStringLiteral("Cannot save Tempo.json: File too large");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("creatorAlert"))->isVisible(); }));
+    QQuickItem* shown = findItemWhere(item(QStringLiteral("creatorAlert")), [&](const QQuickItem& i) {
+        return i.inherits("QQuickText") && i.property("text").toString() == message;
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(text(QStringLiteral("footerMessage")).startsWith(QStringLiteral("SAVED")));
+    ASSERT_TRUE(plan.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plan.readAll(), tempo);
+    QTest::qWait(50);
+    const QImage shot = shoot(QStringLiteral("creator-save-failed"));
+    const QRect where = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toAlignedRect();
+    const QColor accent = item(QStringLiteral("creatorAlert"))->property("accent").value<QColor>();
+    EXPECT_GT(pixelsOfColour(shot, where, accent.rgb()), 100) << "the message is drawn";
 }
 
 TEST_F(CreatorWindowTest, ARunDraftWithARepeatBlockAndAnErrorFooter) {

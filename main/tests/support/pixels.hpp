@@ -1,0 +1,22 @@
+#pragma once
+// What a picture of a window shows in a place: how many of its pixels there are of a colour (within `slack` on
+// each channel), so a test can tell that a text of that colour is drawn there and not hidden under something.
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+#include <cstdlib>
+
+inline int pixelsOfColour(const QImage& picture, const QRect& area, QRgb colour, int slack = 24) {
+    const QRect inside = area.intersected(picture.rect());
+    int count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) <= slack && std::abs(qGreen(p) - qGreen(colour)) <= slack &&
+                std::abs(qBlue(p) - qBlue(colour)) <= slack) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}

@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <filesystem>
 #include <system_error>
 
 #include "Support/AppLog.hpp"
+#include "Support/FileOps.hpp"
 
 namespace {
 
@@ -42,11 +42,7 @@ QStringList legacyConfigs() {
 QString settingsFile() { return configHome() + QStringLiteral("/pedalwick.conf"); }
 
 QString saveFolder() {
-    for (const auto location : {QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
-    }
-    return QDir::homePath();
+    return FileOps::firstExistingFolder({QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation});
 }
 
 QString runtime() {

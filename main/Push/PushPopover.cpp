@@ -1,12 +1,12 @@
 #include "Push/PushPopover.hpp"
 
-#include <QDir>
 #include <QVariantMap>
 
 #include "Account/AccountStore.hpp"
 #include "Push/PushSummary.hpp"
 #include "Push/TcxFile.hpp"
 #include "SensorStore/SensorStore.hpp"
+#include "Support/FileOps.hpp"
 #include "Support/Graphemes.hpp"
 #include "equipment/equipment_log.hpp"
 #include "recording/workout_recording.hpp"
@@ -102,7 +102,16 @@ bool PushPopover::shareEquipmentReports() const { return deps_.sensors.shareEqui
 
 void PushPopover::setShareEquipmentReports(bool on) { deps_.sensors.setShareEquipmentReports(on); }
 
-QUrl PushPopover::tcxFolder() const { return QUrl::fromLocalFile(QDir::home().filePath(QStringLiteral("Downloads"))); }
+QUrl PushPopover::tcxFolder() const {
+    return QUrl::fromLocalFile(
+        FileOps::firstExistingFolder({QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation}));
+}
+
+void PushPopover::dismissTcxFailure() {
+    if (tcxFailure_.isEmpty()) return;
+    tcxFailure_.clear();
+    emit tcxFailureChanged();
+}
 
 void PushPopover::pushToAccount() {
     if (!recording_ || !deps_.account) return;
@@ -122,7 +131,11 @@ void PushPopover::viewOnStrava() {
 }
 
 void PushPopover::saveTcx(const QUrl& chosen) {
-    if (recording_) TcxFile::save(*recording_, chosen);
+    if (!recording_) return;
+    const QString failure = TcxFile::save(*recording_, chosen).value_or(QString());
+    if (failure == tcxFailure_) return;
+    tcxFailure_ = failure;
+    emit tcxFailureChanged();
 }
 
 void PushPopover::trash() {

@@ -47,6 +47,9 @@ class PushPopover : public QObject {
     Q_PROPERTY(bool equipmentShown READ equipmentShown NOTIFY changed)
     Q_PROPERTY(bool shareEquipmentReports READ shareEquipmentReports WRITE setShareEquipmentReports NOTIFY changed)
     Q_PROPERTY(QString tcxFileName READ tcxFileName NOTIFY changed)
+    // A TCX file that could not be written, "Cannot save <file name>: <reason>", shown in an alert until
+    // dismissed; empty while none.
+    Q_PROPERTY(QString tcxFailure READ tcxFailure NOTIFY tcxFailureChanged)
     // For the Strava key, which works the account's own operations.
     Q_PROPERTY(AccountStore* account READ account CONSTANT)
 public:
@@ -90,8 +93,11 @@ public:
     bool shareEquipmentReports() const;
     void setShareEquipmentReports(bool on);
     QString tcxFileName() const { return tcxFileName_; }
-    // Where the TCX save dialog starts: the Downloads folder in the home folder.
+    // Where the TCX save dialog starts: the first of the Downloads and Documents folders that exists, else the
+    // home folder.
     Q_INVOKABLE QUrl tcxFolder() const;
+    QString tcxFailure() const { return tcxFailure_; }
+    Q_INVOKABLE void dismissTcxFailure();
 
     // The note as typed: its first `noteLimit` characters become the workout's note, the only one kept.
     Q_INVOKABLE void setNote(const QString& text);
@@ -100,7 +106,8 @@ public:
     Q_INVOKABLE void pushToAccount();
     Q_INVOKABLE void pushToWebhook();
     Q_INVOKABLE void viewOnStrava();
-    // The save dialog's answer: the whole workout as a TCX file there, written atomically; the outcome is logged.
+    // The save dialog's answer: the whole workout as a TCX file there, written atomically; the outcome is logged,
+    // and a failure is also shown (`tcxFailure`).
     Q_INVOKABLE void saveTcx(const QUrl& chosen);
     Q_INVOKABLE void trash();
     Q_INVOKABLE void done();
@@ -111,6 +118,7 @@ public:
 signals:
     void changed();
     void noteChanged();
+    void tcxFailureChanged();
 
 private:
     void pendingChanged();
@@ -125,6 +133,7 @@ private:
     QString workoutId_;
     QVariantList rows_;
     QString tcxFileName_;
+    QString tcxFailure_;
     // The note typed for a workout, by workout id; never more than one.
     QHash<QString, QString> notes_;
     EquipmentVerdicts equipment_;

@@ -168,6 +168,16 @@ Window {
             choices: [{title: "OK", tint: Theme.ink}]
             onChosen: window.view.logExport.dismissFailure()
         }
+        ChoiceAlert {
+            objectName: "tcxAlert"
+            readonly property PushPopover push: window.view.pushPopover as PushPopover
+            anchors.fill: parent
+            shown: (push?.tcxFailure ?? "") !== ""
+            message: push?.tcxFailure ?? ""
+            accent: Theme.hex(0xFF4B4B)
+            choices: [{title: "OK", tint: Theme.ink}]
+            onChosen: push.dismissTcxFailure()
+        }
         OnboardingSheet {
             objectName: "onboardingSheet"
             anchors.fill: parent

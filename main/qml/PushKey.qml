@@ -21,7 +21,8 @@ ChromeButton {
     ToolbarPopup {
         objectName: "pushPopup"
         toolbar: key.toolbar
-        shown: key.view.showPush && (key.model?.pending ?? false)
+        // It steps aside while the window shows that a TCX file could not be saved, and comes back after.
+        shown: key.view.showPush && (key.model?.pending ?? false) && (key.model?.tcxFailure ?? "") === ""
         onDismissed: key.view.showPush = false
         body: PushPopoverView {
             objectName: "pushPopover"

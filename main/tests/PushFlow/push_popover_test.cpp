@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include "Account/AccountTexts.hpp"
 #include "Simulation/SimWorld.hpp"
@@ -248,7 +249,6 @@ TEST_F(PushFlowTest, TheTcxFileIsWrittenWholeAndValidAndTheWorkoutStaysPending) 
     ride(75);
     EXPECT_TRUE(popover->tcxFileName().startsWith("PedalWick ")) << popover->tcxFileName().toStdString();
     EXPECT_TRUE(popover->tcxFileName().endsWith(" Indoor ride.tcx"));
-    EXPECT_EQ(popover->tcxFolder(), QUrl::fromLocalFile(QDir::home().filePath("Downloads")));
 
     const QString path = root.filePath(popover->tcxFileName());
     popover->saveTcx(QUrl::fromLocalFile(path));
@@ -275,6 +275,50 @@ TEST_F(PushFlowTest, TheTcxFileIsWrittenWholeAndValidAndTheWorkoutStaysPending) 
     }
     EXPECT_EQ(lines, (QStringList{"Saved TCX to " + path, "Saving TCX to " + unwritable + " failed"}));
     EXPECT_TRUE(outcomes.isEmpty());
+}
+
+// Save TCX… in a home folder without a Downloads folder: the dialog starts in the first of Downloads, Documents
+// and the home folder that exists. A file that cannot be written is named in an alert with the system's reason,
+// until dismissed; the log line stays as it was and the workout keeps waiting.
+TEST_F(PushFlowTest, SaveTcxStartsInAFolderThatExistsAndAFailureIsShown) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    ride(30);
+    const QString home = root.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", previousHome);
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("xdg"))));  // no user-dirs.dirs
+
+    EXPECT_EQ(popover->tcxFolder().toLocalFile(), home);
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Documents")));
+    EXPECT_EQ(popover->tcxFolder().toLocalFile(), home + QStringLiteral("/Documents"));
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Downloads")));
+    EXPECT_EQ(popover->tcxFolder().toLocalFile(), home + QStringLiteral("/Downloads"));
+    ASSERT_TRUE(QDir(home).rmdir(QStringLiteral("Downloads")));
+
+    // The answer of a dialog that started in the missing Downloads folder.
+    const QString name = popover->tcxFileName();
+    const QString missing = home + QStringLiteral("/Downloads/") + name;
+    logs.clear();
+    popover->saveTcx(QUrl::fromLocalFile(missing));
+    EXPECT_EQ(popover->tcxFailure(), QStringLiteral("Cannot save ") + name + QStringLiteral(": No such file or directory"));
+    ASSERT_EQ(logs.records().size(), 1u);
+    EXPECT_EQ(logs.records()[0].level, logging::LogLevel::Error);
+    EXPECT_EQ(QString::fromStdString(logs.records()[0].message),
+              QStringLiteral("Saving TCX to ") + missing + QStringLiteral(" failed: No such file or directory"));
+    EXPECT_TRUE(sensors->hasPendingPush());
+    popover->dismissTcxFailure();
+    EXPECT_EQ(popover->tcxFailure(), QString());
+    popover->saveTcx(QUrl::fromLocalFile(home + QStringLiteral("/Documents/") + name));
+    EXPECT_EQ(popover->tcxFailure(), QString()) << "a save that works shows nothing";
+    EXPECT_TRUE(QFile::exists(home + QStringLiteral("/Documents/") + name));
 }
 
 TEST_F(PushFlowTest, TheNoteKeepsTwoThousandCharactersForItsWorkoutOnly) {

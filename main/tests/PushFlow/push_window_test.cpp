@@ -9,6 +9,7 @@
 #include "Popovers/ToolbarPopovers.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "support/find_item.hpp"
+#include "support/pixels.hpp"
 #include "support/qt_printers.hpp"
 #include "support/typing.hpp"
 
@@ -164,6 +165,47 @@ TEST_F(PushWindowTest, AFinishedWorkoutOpensThePopoverAlsoFromOverlayMode) {
     EXPECT_FALSE(view->showPush());
     EXPECT_FALSE(item("pushKey")->isVisible()) << "the Push key leaves with the workout";
     EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "outcome trashed"), services.calls.end());
+}
+
+// A TCX file that cannot be written: the window shows an alert naming the file and the reason, with one key;
+// the popover steps aside until OK and then comes back. Pictures at the default and the smallest size.
+TEST_F(PushWindowTest, AFailedTcxSaveIsShownInAnAlert) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makeView();
+    showMainWindow(1280, 800);
+    ride(60);
+    scheduler.runDue();
+    ASSERT_TRUE(spinUntil([&] { return showing("pushPopover"); }));
+    PushPopover* push = view->pushPopover();
+    const QString message = QStringLiteral("Cannot save ") + push->tcxFileName() + QStringLiteral(": No such file or directory");
+    // The save dialog's answer: a folder that is not there.
+    push->saveTcx(QUrl::fromLocalFile(root.filePath(QStringLiteral("missing/")) + push->tcxFileName()));
+    ASSERT_TRUE(spinUntil([&] { return showing("tcxAlert"); }));
+    EXPECT_TRUE(spinUntil([&] { return !showing("pushPopover"); })) << "the popover steps aside";
+
+    QQuickItem* shown = findItemWhere(item("tcxAlert"), [&](const QQuickItem& i) {
+        return i.inherits("QQuickText") && i.property("text").toString() == message;
+    });
+    ASSERT_TRUE(shown);
+    QQuickItem* ok = findItemWhere(item("tcxAlert"), [](const QQuickItem& i) { return i.property("title") == "OK"; });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(item("tcxAlert")->property("choices").toList().size(), 1) << "one key";
+    for (const QSize size : {QSize(1280, 800), QSize(880, 640)}) {
+        window->resize(size);
+        ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
+        QTest::qWait(100);
+        const QImage shot = shoot(QStringLiteral("tcx-alert-%1").arg(size.width()));
+        const QRect where = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toAlignedRect();
+        EXPECT_TRUE(window->contentItem()->boundingRect().contains(where)) << size.width();
+        EXPECT_GT(pixelsOfColour(shot, where, qRgb(0xFF, 0x4B, 0x4B)), 100) << "the message is drawn, in red";
+    }
+
+    click(ok);
+    EXPECT_TRUE(spinUntil([&] { return !showing("tcxAlert"); }));
+    EXPECT_TRUE(spinUntil([&] { return showing("pushPopover"); })) << "and comes back";
+    EXPECT_EQ(push->tcxFailure(), QString());
+    EXPECT_TRUE(sensors->hasPendingPush());
 }
 
 TEST_F(PushWindowTest, StopAndPushFromTheQuitQuestionReachesTheWebhookAndTheJournalGoes) {

@@ -59,6 +59,25 @@ Journaled run_with_note() {
     return j;
 }
 
+// A ride, then a ramp test in the same workout: where the test's samples start is journaled, also when it
+// comes without new samples.
+Journaled ride_then_ramp() {
+    Journaled j{WorkoutRecording::create(WorkoutMode::Biking, 1765870000.5, 0, "ride-then-ramp"), {}, {}};
+    const auto ride = [&j](int from, int to, double watts) {
+        for (int t = from; t <= to; ++t) {
+            j.recording->append({.elapsed_seconds = static_cast<double>(t), .engine_seconds = static_cast<double>(t),
+                                 .power_watts = watts, .engine_running = true});
+            if (t % 10 == 0) j.write();
+        }
+        j.write();
+    };
+    ride(1, 70, 300);
+    j.recording->set_ftp_test(plan::FtpTest::Ramp, j.recording->sample_count());
+    j.write();
+    ride(71, 140, 200);
+    return j;
+}
+
 Journaled swim_with_odd_values() {
     Journaled j{WorkoutRecording::create(WorkoutMode::MockSwim, 1e9, 0, "swim"), {}, {}};
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -85,7 +104,10 @@ TEST(WorkoutJournal, RestoresTheSamePayloadTcxAndFtpEstimate) {
     const struct {
         const char* name;
         std::function<Journaled()> make;
-    } cases[] = {{"ramp ride", ramp_ride}, {"run with a note", run_with_note}, {"odd values", swim_with_odd_values}};
+    } cases[] = {{"ramp ride", ramp_ride},
+                 {"run with a note", run_with_note},
+                 {"ride, then a ramp test", ride_then_ramp},
+                 {"odd values", swim_with_odd_values}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Journaled j = c.make();
@@ -96,6 +118,8 @@ TEST(WorkoutJournal, RestoresTheSamePayloadTcxAndFtpEstimate) {
         expect_same(*restored->recording, *j.recording);
     }
     EXPECT_TRUE(ramp_ride().recording->ftp_estimate()) << "the ride is a complete ramp minute";
+    ASSERT_TRUE(ride_then_ramp().recording->ftp_estimate());
+    EXPECT_EQ(ride_then_ramp().recording->ftp_estimate()->best_watts, 200) << "the ride before the test is left out";
 }
 
 TEST(WorkoutJournal, WritesOnlyWhatChangedSinceTheLastWrite) {

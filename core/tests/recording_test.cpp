@@ -157,6 +157,29 @@ TEST(WorkoutRecording, FtpEstimateFromTheBestFullWindow) {
     }
 }
 
+// A test begun during a workout is measured over the samples from its first one on: a stronger minute ridden
+// before it does not count, and a test with less than a full window of its own has no estimate.
+TEST(WorkoutRecording, AnFtpTestIsMeasuredFromItsFirstSample) {
+    auto recording = make_recording(WorkoutMode::Biking);
+    for (int t = 0; t < 90; ++t) recording->append(power_second(t, 300));
+    EXPECT_EQ(recording->sample_count(), 90u);
+    for (int t = 90; t < 190; ++t) recording->append(power_second(t, 200));
+    const struct {
+        std::size_t first_sample;
+        std::optional<FtpEstimate> expected;
+    } cases[] = {
+        {0, FtpEstimate{FtpTest::Ramp, 225, 300, 60, 0.75}},
+        {90, FtpEstimate{FtpTest::Ramp, 150, 200, 60, 0.75}},
+        {130, FtpEstimate{FtpTest::Ramp, 150, 200, 60, 0.75}},
+        {131, std::nullopt},
+        {1000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        recording->set_ftp_test(FtpTest::Ramp, c.first_sample);
+        EXPECT_EQ(recording->ftp_estimate(), c.expected) << c.first_sample;
+    }
+}
+
 TEST(WorkoutRecording, FtpTestCanBeClearedAgain) {
     auto recording = make_recording(WorkoutMode::Biking);
     for (int t = 0; t < 60; ++t) recording->append(power_second(t, 250));

@@ -37,7 +37,8 @@ void PlanFollower::follow(const std::shared_ptr<plan::WorkoutPlan>& plan,
     plan->begin(snapshot_.value().workoutEngineElapsed, snapshot_.value().distanceMeters);
     followedPlan_ = true;
     const std::optional<plan::FtpTest> test = plan->ftp_test();
-    if (test && recording) recording->set_ftp_test(test);
+    testFirstSample_ = recording ? recording->sample_count() : 0;
+    testMeasured_ = false;
     rampWatch_ = test == plan::FtpTest::Ramp ? plan::RampTestWatch::create() : nullptr;
     chimedStep_.reset();
     snapshot_.set(&SensorSnapshot::planSteps, plan->steps());
@@ -133,6 +134,13 @@ void PlanFollower::update(double at, const std::shared_ptr<recording::WorkoutRec
     if (chimedStep_ && *chimedStep_ != key && stepSound_ && hooks_.chime) hooks_.chime();
     chimedStep_ = key;
 
+    // A test measures from its own start, and only once it has left its warm-up: a ride before it, or a warm-up
+    // that was all of it, is no test.
+    const std::optional<plan::FtpTest> test = followed->ftp_test();
+    if (test && !testMeasured_ && recording && (cursor.step_index > 0 || cursor.finished)) {
+        recording->set_ftp_test(test, testFirstSample_);
+        testMeasured_ = true;
+    }
     if (rampWatch_) {
         // A meter that dropped out, or went quiet, is not the rider giving up.
         const std::optional<double> power =

@@ -89,6 +89,10 @@ private:
     std::shared_ptr<plan::PlanErgDriver> planErg_;
     std::shared_ptr<plan::WorkoutPlan> plan_;
     std::shared_ptr<plan::RampTestWatch> rampWatch_;
+    // An FTP test plan's first sample in the recording, and whether the recording measures it yet: only once the
+    // test has left its first step (the warm-up).
+    std::size_t testFirstSample_ = 0;
+    bool testMeasured_ = false;
     bool followedPlan_ = false;
     // The step index of the last tick, or the step count once the plan is over.
     std::optional<std::int64_t> chimedStep_;

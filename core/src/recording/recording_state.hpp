@@ -1,5 +1,6 @@
 #pragma once
 // The part of a workout recording that changes, kept behind the recording's mutex.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ struct State {
     std::int64_t last_engine_seconds = 0;
     double last_distance_meters = 0;  // only runs keep their distance; rides and mock swims stay at 0
     std::optional<plan::FtpTest> ftp_test;
+    std::size_t ftp_test_first_sample = 0;  // the test's samples start here: the ones before came before it
 };
 
 }  // namespace recording

@@ -37,7 +37,7 @@ std::string header_record(const WorkoutRecording& recording) {
     return std::move(w).take();
 }
 
-std::string samples_record(const State& state) {
+std::string samples_record(const State& state, bool with_first_sample) {
     json::Writer w(64 + state.samples.size() * 48);
     w.begin_object().key("samples").begin_array();
     for (const WorkoutSample& s : state.samples) {
@@ -54,8 +54,9 @@ std::string samples_record(const State& state) {
     w.end_array()
         .member("last_elapsed_seconds", state.last_elapsed_seconds)
         .member("last_engine_seconds", state.last_engine_seconds)
-        .member("last_distance_meters", state.last_distance_meters)
-        .end_object();
+        .member("last_distance_meters", state.last_distance_meters);
+    if (with_first_sample) w.member("ftp_test_first_sample", state.ftp_test_first_sample);
+    w.end_object();
     return std::move(w).take();
 }
 
@@ -100,6 +101,11 @@ bool read_samples(const Value& record, State& state) {
         !read_integer(record.find("last_engine_seconds"), last.last_engine_seconds) ||
         !read_number(record.find("last_distance_meters"), last.last_distance_meters)) {
         return false;
+    }
+    if (const Value* first = record.find("ftp_test_first_sample")) {
+        std::int64_t index = 0;
+        if (!read_integer(first, index) || index < 0) return false;
+        state.ftp_test_first_sample = static_cast<std::size_t>(index);
     }
     state.samples.insert(state.samples.end(), read.begin(), read.end());
     state.last_elapsed_seconds = last.last_elapsed_seconds;
@@ -179,10 +185,12 @@ std::string journal_records(const WorkoutRecording& recording, JournalMark& mark
         mark.header_written = true;
     }
     const State state = recording.state_from(mark.samples_written);
-    if (!state.samples.empty()) {
-        out += samples_record(state);
+    const bool first_sample_moved = state.ftp_test_first_sample != mark.ftp_test_first_sample;
+    if (!state.samples.empty() || first_sample_moved) {
+        out += samples_record(state, state.ftp_test_first_sample != 0 || first_sample_moved);
         out += '\n';
         mark.samples_written += state.samples.size();
+        mark.ftp_test_first_sample = state.ftp_test_first_sample;
     }
     if (state.ftp_test != mark.ftp_test) {
         json::Writer w;

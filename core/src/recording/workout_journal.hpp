@@ -3,11 +3,13 @@
 // workout survives the end of the process. One record per line, each a compact JSON object:
 //   {"pedalwickJournal":1,"workout_id":…,"started_at":…,"utc_offset_seconds":…,"mode":"biking"}   first, once
 //   {"samples":[[t,speed,power,heart_rate,cadence,incline,engine],…],"last_elapsed_seconds":…,
-//    "last_engine_seconds":…,"last_distance_meters":…}                                           new samples
+//    "last_engine_seconds":…,"last_distance_meters":…[,"ftp_test_first_sample":…]}                 new samples
 //   {"ftp_test":"ramp"|"twentyMinute"|null}                                                         when it changes
 //   {"note":…}                                                                                       when it changes
 // Numbers are written as the shortest text that reads back as the same double, so the restored recording gives
 // the same payload, TCX and FTP estimate; a value that is not finite is written as null and read back as NaN.
+// Where an FTP test's samples start is written with the samples once it is not the first sample (a test begun
+// during a ride): a samples record then also goes out when only that place moved, with no new samples in it.
 // A process that ends in the middle of a write leaves a last line without its line end: that torn record is
 // ignored. A complete record that does not read ends the journal there: what came before is restored.
 #include <cstddef>
@@ -28,6 +30,7 @@ struct JournalMark {
     bool header_written = false;
     std::size_t samples_written = 0;
     std::optional<plan::FtpTest> ftp_test;
+    std::size_t ftp_test_first_sample = 0;
     std::string note;
 };
 

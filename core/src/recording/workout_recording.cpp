@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "recording/clock_text.hpp"
@@ -46,6 +47,11 @@ bool WorkoutRecording::is_empty() const {
     return state_.samples.empty();
 }
 
+std::size_t WorkoutRecording::sample_count() const {
+    std::lock_guard lock(mutex_);
+    return state_.samples.size();
+}
+
 void WorkoutRecording::set_note(std::string note) {
     std::lock_guard lock(mutex_);
     state_.note = std::move(note);
@@ -56,14 +62,16 @@ std::string WorkoutRecording::note() const {
     return state_.note;
 }
 
-void WorkoutRecording::set_ftp_test(std::optional<plan::FtpTest> test) {
+void WorkoutRecording::set_ftp_test(std::optional<plan::FtpTest> test, std::size_t first_sample) {
     std::lock_guard lock(mutex_);
     state_.ftp_test = test;
+    state_.ftp_test_first_sample = first_sample;
 }
 
 std::optional<FtpEstimate> WorkoutRecording::ftp_estimate() const {
     std::lock_guard lock(mutex_);
-    return estimate_ftp(state_.ftp_test, state_.samples);
+    const std::span<const WorkoutSample> samples(state_.samples);
+    return estimate_ftp(state_.ftp_test, samples.subspan(std::min(state_.ftp_test_first_sample, samples.size())));
 }
 
 State WorkoutRecording::state_from(std::size_t first_sample) const {
@@ -76,6 +84,7 @@ State WorkoutRecording::state_from(std::size_t first_sample) const {
     copy.last_engine_seconds = state_.last_engine_seconds;
     copy.last_distance_meters = state_.last_distance_meters;
     copy.ftp_test = state_.ftp_test;
+    copy.ftp_test_first_sample = state_.ftp_test_first_sample;
     return copy;
 }
 

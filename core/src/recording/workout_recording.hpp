@@ -45,9 +45,12 @@ public:
     // Stores one second. No order is enforced: a sample whose second repeats or goes back is kept as well.
     void append(const SampleInput& input);
     bool is_empty() const;
+    std::size_t sample_count() const;
     void set_note(std::string note);
     std::string note() const;
-    void set_ftp_test(std::optional<plan::FtpTest> test);
+    // The FTP test the workout holds, measured over the samples from `first_sample` on (those recorded since the
+    // test began); none: the workout measures nothing.
+    void set_ftp_test(std::optional<plan::FtpTest> test, std::size_t first_sample = 0);
     std::optional<FtpEstimate> ftp_estimate() const;
     // A copy of the state whose sample list starts at `first_sample` (the samples before it are left out).
     State state_from(std::size_t first_sample) const;

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include "Account/AccountTexts.hpp"
+#include "PlanLibrary/PlanLibrary.hpp"
 #include "Simulation/SimWorld.hpp"
 #include "plan/builtin_plans.hpp"
 #include "recording/workout_recording.hpp"
@@ -369,6 +370,50 @@ TEST_F(PushFlowTest, AFinishedFtpTestGoesToTheAccountOnlyWhenSignedIn) {
     EXPECT_TRUE(savedFtps.isEmpty()) << "a free ride is no test";
     pass(0);
     EXPECT_EQ(requestLines().count("PUT /api/me/ftp"), 1);
+}
+
+// An FTP test started during a ride and stopped in its warm-up measured nothing: no estimate and no FTP row,
+// the rider's FTP stays as it was, and nothing goes to the account.
+TEST_F(PushFlowTest, AnFtpTestStoppedInItsWarmUpInsideARideMeasuresNothing) {
+    launchSensors();
+    launchAccount(stravaUser);
+    makeView();
+    settings.set(PlanLibrary::ftpKey, qint64{250});
+    testing_support::LogCapture capture{logging::LogLevel::Info};
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(90);  // riding freely at about 165 W
+    sensors->startWorkout(plan::builtin_plans().at(0));  // the ramp test goes on in the same ride
+    scheduler.advance(60);  // its warm-up, at 80 W
+    ASSERT_EQ(sensors->snapshot().planStepIndex, 0);
+    sensors->stopWorkout();
+    scheduler.runDue();
+    pass(0.5);
+    ASSERT_TRUE(sensors->hasPendingPush());
+    EXPECT_GE(sensors->pendingPush()->payload().summary.sample_count, 149) << "one workout of both parts";
+    EXPECT_EQ(sensors->pendingPush()->ftp_estimate(), std::nullopt);
+    EXPECT_EQ(sensors->snapshot().ftpResult, std::nullopt);
+    EXPECT_EQ(settings.value(PlanLibrary::ftpKey), 250);
+    for (const QVariant& row : view->pushPopover()->rows()) EXPECT_NE(row.toMap()["label"].toString(), "FTP");
+    for (const std::string& message : capture.messages()) EXPECT_FALSE(message.starts_with("FTP test")) << message;
+    EXPECT_FALSE(requestLines().contains("PUT /api/me/ftp"));
+}
+
+// A test past its warm-up is measured from its own start: the stronger minute ridden before it does not count.
+TEST_F(PushFlowTest, AnFtpTestInsideARideIsMeasuredFromItsOwnStart) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(90);  // riding freely at about 165 W
+    sensors->startWorkout(plan::builtin_plans().at(0));
+    scheduler.advance(410);  // the warm-up, a minute at 120 W and most of one at 140 W
+    ASSERT_EQ(sensors->snapshot().planStepIndex, 2);
+    sensors->stopWorkout();
+    ASSERT_TRUE(sensors->hasPendingPush());
+    const auto estimate = sensors->pendingPush()->ftp_estimate();
+    ASSERT_TRUE(estimate);
+    EXPECT_GT(estimate->best_watts, 125);
+    EXPECT_LT(estimate->best_watts, 145) << "the minute of the free ride before the test is left out";
 }
 
 }  // namespace

@@ -200,9 +200,12 @@ int runApplication(int argc, char* argv[]) {
     FrameLog::watchFromEnvironment(engine);
 
     // With simulated devices, a workout can start without a click ("Biking", "Running" or "MockSwim"), or a plan
-    // from its file: how the tests and the benchmarks ride the real application.
-    if (sensors.simulatedRadio()) sensors.startWorkoutNamed(qEnvironmentVariable("PEDALWICK_START_WORKOUT"));
-    if (sensors.simulatedRadio()) StartPlan::fromEnvironment(sensors);
+    // from its file: how the tests and the benchmarks ride the real application. Never over a workout restored
+    // from its journal: that one waits to be pushed.
+    if (sensors.simulatedRadio()) {
+        StartPlan::modeFromEnvironment(sensors);
+        StartPlan::fromEnvironment(sensors);
+    }
     // An extra panel shown at launch, the territory game too: how the benchmarks measure a panel's cost.
     if (sensors.simulatedRadio()) {
         if (const auto extra = extraPanelIDFromRawValue(qEnvironmentVariable("PEDALWICK_SHOW_EXTRA"))) {

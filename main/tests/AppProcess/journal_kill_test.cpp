@@ -45,8 +45,8 @@ protected:
     QString path(const QString& relative) const { return QDir(dir.path()).filePath(relative); }
     QString journalFolder() const { return path(QStringLiteral("config/pedalwick/journal")); }
 
-    // Starts the application; with `ride`, a ride begins at once.
-    void start(bool ride) {
+    // Starts the application; with `ride`, a ride begins at once; with `plan`, that plan file's workout.
+    void start(bool ride, const QString& plan = {}) {
         app = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
@@ -55,6 +55,8 @@ protected:
         env.insert(QStringLiteral("PEDALWICK_SIMULATE"), QStringLiteral("1"));
         if (ride) env.insert(QStringLiteral("PEDALWICK_START_WORKOUT"), QStringLiteral("Biking"));
         else env.remove(QStringLiteral("PEDALWICK_START_WORKOUT"));
+        if (!plan.isEmpty()) env.insert(QStringLiteral("PEDALWICK_START_PLAN"), plan);
+        else env.remove(QStringLiteral("PEDALWICK_START_PLAN"));
         app->setProcessEnvironment(env);
         app->setProcessChannelMode(QProcess::ForwardedChannels);
         app->start(QStringLiteral(PEDALWICK_BINARY), {});
@@ -148,4 +150,40 @@ TEST_F(JournalKillTest, SigtermStopsTheRideWithoutAskingAndLosesNothing) {
     EXPECT_LE(all.back().t, elapsed + 1);
     EXPECT_TRUE(sessionLog().contains(QStringLiteral("[app] signal 15 received, quitting")));
     expectRestoredAtTheNextLaunch(atStop);
+}
+
+// The start hooks of a launch that restores an unpushed workout start nothing: the workout stays pending, and
+// its journal with it.
+TEST_F(JournalKillTest, TheStartHooksLeaveARestoredWorkoutPending) {
+    start(true);
+    waitForJournal(6);
+    signal(SIGTERM);
+    waitForExit();
+    const Recording kept = journaled();
+    ASSERT_TRUE(kept);
+    QFile plan(path(QStringLiteral("Tempo.json")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(R"({"version": 1, "name": "Tempo", "sport": "bike", "steps": [{"seconds": 600, "watts": 200}]})");
+    plan.close();
+
+    const struct {
+        bool ride;
+        QString plan;
+        const char* variable;
+    } hooks[] = {{true, {}, "PEDALWICK_START_WORKOUT"}, {false, plan.fileName(), "PEDALWICK_START_PLAN"}};
+    for (const auto& hook : hooks) {
+        SCOPED_TRACE(hook.variable);
+        start(hook.ride, hook.plan);
+        waitForLogLine(QStringLiteral("INFO  \\[push\\] Ready to push$"));
+        waitForLogLine(QStringLiteral("WARN  \\[app\\] %1 ignored: a workout is waiting to be pushed$").arg(hook.variable));
+        waitForLogLine(QStringLiteral("INFO  \\[app\\] started$"));
+        signal(SIGTERM);
+        waitForExit();
+        EXPECT_EQ(app->exitCode(), 0);
+        EXPECT_FALSE(sessionLog().contains(QStringLiteral("[workout] Started"))) << sessionLog().toStdString();
+        const Recording still = journaled();
+        ASSERT_TRUE(still) << "the pending push is kept on disk";
+        EXPECT_EQ(still->workout_id(), kept->workout_id());
+        EXPECT_EQ(samples(still), samples(kept));
+    }
 }

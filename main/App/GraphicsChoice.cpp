@@ -36,16 +36,20 @@ GraphicsChoice chooseGraphics(const GraphicsEnvironment& environment) {
     return {false, false, QStringLiteral("Drawing with the GPU")};
 }
 
-GraphicsEnvironment currentGraphicsEnvironment() {
+GraphicsEnvironment readGraphicsEnvironment(const QProcessEnvironment& variables, const QString& root) {
     GraphicsEnvironment environment;
-    environment.quickBackend = qEnvironmentVariable("QT_QUICK_BACKEND");
-    environment.rhiBackend = qEnvironmentVariable("QSG_RHI_BACKEND");
-    environment.softwareOpenGl = qEnvironmentVariable("LIBGL_ALWAYS_SOFTWARE");
-    environment.xcbGlIntegration = qEnvironmentVariable("QT_XCB_GL_INTEGRATION");
-    const QStringList nodes =
-        QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System);
-    environment.gpuPresent = !nodes.isEmpty() || QFileInfo::exists(QStringLiteral("/dev/nvidiactl"));
+    environment.quickBackend = variables.value(QStringLiteral("QT_QUICK_BACKEND"));
+    environment.rhiBackend = variables.value(QStringLiteral("QSG_RHI_BACKEND"));
+    environment.softwareOpenGl = variables.value(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"));
+    environment.xcbGlIntegration = variables.value(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    const QStringList nodes = QDir(QDir(root).filePath(QStringLiteral("dev/dri")))
+                                  .entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System | QDir::Files);
+    environment.gpuPresent = !nodes.isEmpty() || QFileInfo::exists(QDir(root).filePath(QStringLiteral("dev/nvidiactl")));
     return environment;
+}
+
+GraphicsEnvironment currentGraphicsEnvironment() {
+    return readGraphicsEnvironment(QProcessEnvironment::systemEnvironment(), QStringLiteral("/"));
 }
 
 void applyGraphics(const GraphicsChoice& choice) {

@@ -4,6 +4,7 @@
 // repaints only the parts of the window that changed, which for this application's mostly still scenes costs
 // a small fraction of that (bench/ride-cpu measures it). A backend asked for from outside (QT_QUICK_BACKEND,
 // QSG_RHI_BACKEND) is left to Qt.
+#include <QProcessEnvironment>
 #include <QString>
 
 struct GraphicsChoice {
@@ -24,7 +25,11 @@ struct GraphicsEnvironment {
 
 GraphicsChoice chooseGraphics(const GraphicsEnvironment& environment);
 
-// This process's environment and device nodes (/dev/dri/renderD*, /dev/dri/card*, /dev/nvidiactl).
+// The settings in `variables` and the device nodes under `root` (dev/dri/renderD*, dev/dri/card*,
+// dev/nvidiactl).
+GraphicsEnvironment readGraphicsEnvironment(const QProcessEnvironment& variables, const QString& root);
+
+// This process's environment and device nodes.
 GraphicsEnvironment currentGraphicsEnvironment();
 
 // Makes the choice Qt Quick's before the first window is made.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <algorithm>
 
 namespace {
 
@@ -29,11 +30,20 @@ GraphicsChoice chooseGraphics(const GraphicsEnvironment& environment) {
         return software(environment, QStringLiteral("OpenGL is rendered in software (LIBGL_ALWAYS_SOFTWARE): drawing with "
                                                     "Qt Quick's software renderer, which repaints only what changed"));
     }
-    if (!environment.gpuPresent) {
-        return software(environment, QStringLiteral("No GPU found: drawing with Qt Quick's software renderer, which "
-                                                    "repaints only what changed"));
+    const auto& nodes = environment.renderNodes;
+    if (const auto gpu = std::find_if(nodes.begin(), nodes.end(), drawsInHardware); gpu != nodes.end()) {
+        return {false, false, QStringLiteral("Drawing with the GPU (render node %1)").arg(describe(*gpu))};
     }
-    return {false, false, QStringLiteral("Drawing with the GPU")};
+    if (environment.nvidiaControl) {
+        return {false, false, QStringLiteral("Drawing with the GPU (NVIDIA's driver, /dev/nvidiactl)")};
+    }
+    const QString renderer = QStringLiteral("drawing with Qt Quick's software renderer, which repaints only what changed");
+    if (nodes.isEmpty()) return software(environment, QStringLiteral("No GPU found (no render node): ") + renderer);
+    QStringList found;
+    for (const RenderNode& node : nodes) found << describe(node);
+    const QString which = (nodes.size() == 1 ? QStringLiteral("render node ") : QStringLiteral("render nodes ")) +
+                          found.join(QStringLiteral("; "));
+    return software(environment, QStringLiteral("No GPU that draws in hardware (%1): ").arg(which) + renderer);
 }
 
 GraphicsEnvironment readGraphicsEnvironment(const QProcessEnvironment& variables, const QString& root) {
@@ -42,9 +52,8 @@ GraphicsEnvironment readGraphicsEnvironment(const QProcessEnvironment& variables
     environment.rhiBackend = variables.value(QStringLiteral("QSG_RHI_BACKEND"));
     environment.softwareOpenGl = variables.value(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"));
     environment.xcbGlIntegration = variables.value(QStringLiteral("QT_XCB_GL_INTEGRATION"));
-    const QStringList nodes = QDir(QDir(root).filePath(QStringLiteral("dev/dri")))
-                                  .entryList({QStringLiteral("renderD*"), QStringLiteral("card*")}, QDir::System | QDir::Files);
-    environment.gpuPresent = !nodes.isEmpty() || QFileInfo::exists(QDir(root).filePath(QStringLiteral("dev/nvidiactl")));
+    environment.renderNodes = findRenderNodes(root);
+    environment.nvidiaControl = QFileInfo::exists(QDir(root).filePath(QStringLiteral("dev/nvidiactl")));
     return environment;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// Which Qt Quick backend draws the windows. With a GPU, OpenGL (Qt's default). Without one, OpenGL is Mesa's
-// llvmpipe, which rasterises the whole window on the CPU for every frame; Qt Quick's software adaptation
-// repaints only the parts of the window that changed, which for this application's mostly still scenes costs
-// a small fraction of that (bench/ride-cpu measures it). A backend asked for from outside (QT_QUICK_BACKEND,
-// QSG_RHI_BACKEND) is left to Qt.
+// Which Qt Quick backend draws the windows. With a GPU that draws in hardware, OpenGL (Qt's default). Without
+// one, OpenGL is Mesa's llvmpipe, which rasterises the whole window on the CPU for every frame; Qt Quick's
+// software adaptation repaints only the parts of the window that changed, which for this application's mostly
+// still scenes costs a small fraction of that (bench/ride-cpu measures it). A backend asked for from outside
+// (QT_QUICK_BACKEND, QSG_RHI_BACKEND) is left to Qt; LIBGL_ALWAYS_SOFTWARE says OpenGL draws in software.
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
+
+#include "App/RenderNodes.hpp"
 
 struct GraphicsChoice {
     bool software = false;
@@ -20,13 +23,14 @@ struct GraphicsEnvironment {
     QString rhiBackend;       // QSG_RHI_BACKEND
     QString softwareOpenGl;   // LIBGL_ALWAYS_SOFTWARE
     QString xcbGlIntegration; // QT_XCB_GL_INTEGRATION
-    bool gpuPresent = false;  // a GPU device node exists
+    QList<RenderNode> renderNodes;
+    bool nvidiaControl = false;  // /dev/nvidiactl: NVIDIA's own driver, which brings its own OpenGL
 };
 
 GraphicsChoice chooseGraphics(const GraphicsEnvironment& environment);
 
-// The settings in `variables` and the device nodes under `root` (dev/dri/renderD*, dev/dri/card*,
-// dev/nvidiactl).
+// The settings in `variables` and the GPU device nodes under `root` (the render nodes in dev/dri with their
+// drivers in sys/class/drm, and dev/nvidiactl).
 GraphicsEnvironment readGraphicsEnvironment(const QProcessEnvironment& variables, const QString& root);
 
 // This process's environment and device nodes.

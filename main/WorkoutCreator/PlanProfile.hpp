@@ -4,6 +4,7 @@
 // how hard a step is next to the hardest, time labels run along the bottom and the peak is named in the top
 // right corner. This is the layout alone, free of Qt: the canvas paints it with the theme.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct ProfileLabel {
     ProfilePoint anchor;  // time labels: their centre; the peak label: its top-right corner
 };
 
+// The width of a time label's text as the canvas draws it.
+using ProfileLabelWidth = std::function<double(const std::string& text)>;
+
 struct ProfileLayout {
     std::vector<ProfileShape> shapes;
     std::vector<ProfileLabel> timeLabels;
@@ -44,12 +48,13 @@ struct PlanProfile {
     plan::PlanSport sport = plan::PlanSport::Bike;
 
     // What to draw in a canvas of this size; empty without steps, or when the plan's total time or every
-    // value is 0.
-    ProfileLayout layout(double width, double height) const;
+    // value is 0. Time labels lie whole inside the canvas and apart: where the usual interval's labels would
+    // touch, fewer of them at a longer interval.
+    ProfileLayout layout(double width, double height, const ProfileLabelWidth& labelWidth) const;
 
     bool operator==(const PlanProfile&) const = default;
 };
 
-// Seconds between time labels for a plan of `total` seconds: 300, 600 beyond an hour, 900 beyond two hours,
-// widened in steps of 900 so that a plan never gets more than 50 labels.
+// Seconds between time labels for a plan of `total` seconds when they have room: 300, 600 beyond an hour, 900
+// beyond two hours, widened in steps of 900 so that a plan never gets more than 50 labels.
 double profileLabelInterval(double total);

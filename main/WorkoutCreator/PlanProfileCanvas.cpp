@@ -4,10 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-constexpr double labelInset = 4.0;  // the host's border (2) and a little air
-}  // namespace
-
 PlanProfileCanvas::PlanProfileCanvas(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -32,7 +28,10 @@ QColor PlanProfileCanvas::toneColor(ProfileTone tone) const {
 }
 
 void PlanProfileCanvas::paint(QPainter* painter) {
-    const ProfileLayout layout = profile_.layout(width(), height());
+    const QFontMetricsF labelMetrics(labelFont_);
+    const ProfileLayout layout = profile_.layout(width(), height(), [&](const std::string& text) {
+        return labelMetrics.size(Qt::TextSingleLine, QString::fromStdString(text)).width();
+    });
     if (layout.empty()) return;
     painter->setRenderHint(QPainter::Antialiasing, true);
 
@@ -50,14 +49,10 @@ void PlanProfileCanvas::paint(QPainter* painter) {
 
     painter->setFont(labelFont_);
     painter->setPen(labelColor_);
-    const QFontMetricsF labelMetrics(labelFont_);
     for (const ProfileLabel& label : layout.timeLabels) {
         const QString text = QString::fromStdString(label.text);
         QRectF box(QPointF(0, 0), labelMetrics.size(Qt::TextSingleLine, text));
         box.moveCenter(QPointF(label.anchor.x, label.anchor.y));
-        // The first and the last label stay whole inside the host's border rather than centred under it.
-        if (box.left() < labelInset) box.moveLeft(labelInset);
-        if (box.right() > width() - labelInset) box.moveRight(width() - labelInset);
         painter->drawText(box, Qt::AlignCenter, text);
     }
 

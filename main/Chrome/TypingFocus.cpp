@@ -18,6 +18,10 @@ bool isWebView(const QObject* object) {
     return false;
 }
 
+// A view that takes every key while it is shown, such as a question over the window, says so with its
+// property `holdsKeys`.
+bool holdsKeys(const QObject* object) { return object->property("holdsKeys").toBool(); }
+
 }  // namespace
 
 bool focusIsTyping(const QObject* focus) {
@@ -25,7 +29,7 @@ bool focusIsTyping(const QObject* focus) {
     if (isTextEditor(focus)) return true;
     const auto* item = qobject_cast<const QQuickItem*>(focus);
     for (; item; item = item->parentItem()) {
-        if (isWebView(item)) return true;
+        if (isWebView(item) || holdsKeys(item)) return true;
     }
     return false;
 }

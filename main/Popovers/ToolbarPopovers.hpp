@@ -18,7 +18,8 @@ class WorkoutControls;
 class WorkoutQuitState;
 
 // The popovers of the toolbar's workout, stop, removed-panels and extras keys, made once by the main window
-// with the plan section they share and the question asked before starting over an unpushed workout.
+// with the plan section they share and the question asked before starting over an unpushed workout (the
+// creator's window asks its own; pushing first from either opens the push popover alike).
 class ToolbarPopovers : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -59,6 +60,8 @@ private:
     WorkoutControls& controls_;
     bool workoutActive_;
     StartConfirmation confirmation_;
+    // The creator asks its own, over its own window.
+    StartConfirmation creatorConfirmation_;
     PlanSection section_;
     WorkoutPopover workout_;
     StopPopover stop_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorAlerts.hpp"
 #include "WorkoutCreator/CreatorModel.hpp"
 
@@ -19,6 +20,9 @@ class CreatorWindow : public QObject {
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(CreatorModel* model READ model NOTIFY openChanged)
     Q_PROPERTY(CreatorAlerts* alerts READ alerts CONSTANT)
+    // The question before "Save & start" starts over a finished workout that waits unpushed; the creator's
+    // window shows it over itself.
+    Q_PROPERTY(StartConfirmation* startQuestion READ startQuestion CONSTANT)
     Q_PROPERTY(QRect frame READ frame NOTIFY openChanged)
 public:
     static constexpr int minimumWidth = 820;
@@ -31,6 +35,7 @@ public:
     bool isOpen() const { return model_ != nullptr; }
     CreatorModel* model() { return model_.get(); }
     CreatorAlerts* alerts() { return &alerts_; }
+    StartConfirmation* startQuestion() { return &confirmation_; }
     QRect frame() const { return frame_; }
 
     // Opens the creator (or raises it) and, with a file, loads that file into it without asking.

@@ -1,10 +1,12 @@
 import QtQuick
 import Pedalwick
 
-// A question over the dimmed window with a row of choice keys; Escape picks the last key (the cancel).
-// `choices` is a list of {title, tint}; `chosen` reports the index of the key picked. Items given to the
-// alert (a text field, a check box) sit between the informative text and the keys.
-Item {
+// A question over the dimmed window with a row of choice keys. While it is shown it holds the keyboard: Return
+// and Enter pick the first key, Escape the last (the cancel), and no other key or shortcut reaches the window
+// behind it, except quitting; when it goes, the keyboard goes back where it was. `choices` is a list of
+// {title, tint}; `chosen` reports the index of the key picked. Items given to the alert (a text field, a check
+// box) sit between the informative text and the keys and take their own keys first.
+FocusScope {
     id: alert
 
     property bool shown: false
@@ -16,7 +18,33 @@ Item {
 
     signal chosen(int index)
 
+    // The application's key handlers (gear shifts, game steering) leave the keys alone while this holds them.
+    readonly property bool holdsKeys: true
+    // Where the keyboard was before the question.
+    property Item keysBefore: null
+
     visible: shown
+    function holdKeys() {
+        if (alert.activeFocus) return
+        keysBefore = Window.activeFocusItem
+        alert.forceActiveFocus()
+    }
+    onVisibleChanged: {
+        if (visible) {
+            holdKeys()
+        } else if (keysBefore) {
+            keysBefore.forceActiveFocus()
+            keysBefore = null
+        }
+    }
+    Component.onCompleted: if (visible) holdKeys()
+    Keys.onShortcutOverride: (event) => event.accepted = !event.matches(StandardKey.Quit)
+    Keys.onPressed: (event) => {
+        event.accepted = true
+        if (alert.choices.length === 0) return
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) alert.chosen(0)
+        else if (event.key === Qt.Key_Escape) alert.chosen(alert.choices.length - 1)
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -24,6 +52,7 @@ Item {
         TapHandler {}  // the dimmed window takes no clicks while the question is open
     }
     PixelBox {
+        objectName: "alertBox"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 560)
         fill: Theme.panel
@@ -72,10 +101,5 @@ Item {
                 }
             }
         }
-    }
-    Shortcut {
-        sequence: "Escape"
-        enabled: alert.visible && alert.choices.length > 0
-        onActivated: alert.chosen(alert.choices.length - 1)
     }
 }

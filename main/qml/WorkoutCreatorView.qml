@@ -11,6 +11,8 @@ Rectangle {
 
     required property CreatorModel creator
     required property CreatorAlerts alerts
+    // The question "Save & start" asks before it starts over a finished workout that waits unpushed.
+    property PushFirstQuestion startQuestion: null
     readonly property color errorColour: Theme.hex(0xFF4B4B)
     readonly property real margin: 20
     readonly property real libraryWidth: 220
@@ -356,6 +358,11 @@ Rectangle {
         accent: root.errorColour
         choices: [{title: "OK", tint: Theme.ink}]
         onChosen: root.alerts.dismissAlert()
+    }
+    PushFirstAlert {
+        objectName: "creatorStartQuestion"
+        anchors.fill: parent
+        question: root.startQuestion
     }
     FileDialog {
         id: openPanel

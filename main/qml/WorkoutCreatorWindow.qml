@@ -22,6 +22,7 @@ Window {
         anchors.fill: parent
         creator: creatorWindow.controller.model
         alerts: creatorWindow.controller.alerts
+        startQuestion: creatorWindow.controller.startQuestion
     }
     Connections {
         target: creatorWindow.controller

@@ -25,6 +25,8 @@ struct TypingFocusTest : ::testing::Test {
     QQuickItem* area = nullptr;
     QQuickItem* plain = nullptr;
     QQuickItem* insideWeb = nullptr;
+    QQuickItem* question = nullptr;
+    QQuickItem* questionKey = nullptr;
 
     void SetUp() override {
         QQmlComponent component(&engine);
@@ -35,13 +37,20 @@ struct TypingFocusTest : ::testing::Test {
                 TextInput { objectName: "field"; width: 100; height: 20; text: "x" }
                 TextEdit { objectName: "area"; y: 30; width: 100; height: 20 }
                 Item { objectName: "plain"; y: 60; width: 10; height: 10; activeFocusOnTab: true }
+                FocusScope {
+                    objectName: "question"; y: 90; width: 100; height: 50
+                    readonly property bool holdsKeys: true
+                    Item { objectName: "questionKey"; width: 10; height: 10 }
+                }
             })", QUrl());
         window.reset(qobject_cast<QQuickWindow*>(component.create()));
         ASSERT_TRUE(window) << component.errorString().toStdString();
         field = window->findChild<QQuickItem*>("field");
         area = window->findChild<QQuickItem*>("area");
         plain = window->findChild<QQuickItem*>("plain");
-        ASSERT_TRUE(field && area && plain);
+        question = window->findChild<QQuickItem*>("question");
+        questionKey = window->findChild<QQuickItem*>("questionKey");
+        ASSERT_TRUE(field && area && plain && question && questionKey);
         auto* web = new stand_in::QuickWebEngineView;
         web->setParentItem(window->contentItem());
         insideWeb = new QQuickItem(web);
@@ -57,10 +66,12 @@ struct TypingFocusTest : ::testing::Test {
     }
 };
 
-TEST_F(TypingFocusTest, TextFieldsAndWebViewsTakeTheKeys) {
+TEST_F(TypingFocusTest, TextFieldsWebViewsAndQuestionsTakeTheKeys) {
     EXPECT_TRUE(typingWithFocusOn(field));
     EXPECT_TRUE(typingWithFocusOn(area));
     EXPECT_TRUE(typingWithFocusOn(insideWeb));
+    EXPECT_TRUE(typingWithFocusOn(question));
+    EXPECT_TRUE(typingWithFocusOn(questionKey));
     EXPECT_FALSE(typingWithFocusOn(plain));
 }
 

@@ -1,7 +1,9 @@
 // The workout creator's window on the test display, driven as a user drives it: typing into a step keeps the
 // field's focus and caret while the profile follows, Ctrl+S saves into the library that the workout popover
 // lists; at the default and the minimum size the header and footer fit the window without overlapping, and a
-// row added by a key comes into view. With PEDALWICK_SHOT_DIR set, the pictures are saved there to look at.
+// row added by a key comes into view; a question over the creator (its own, and the one "Save & start" asks)
+// takes every key. With PEDALWICK_SHOT_DIR set, the pictures are saved there to look
+// at.
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
@@ -21,6 +23,7 @@
 #include "support/find_item.hpp"
 #include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
+#include "support/typing.hpp"
 
 namespace {
 
@@ -87,6 +90,30 @@ struct CreatorWindowTest : QmlWindowTest {
         QRectF area = sceneRect(list);
         area.setTop(area.top() + (titles ? titles->height() : 0));
         return area;
+    }
+
+    QString writePlan(const QString& name, const QByteArray& json) {
+        QFile plan(folder.filePath(name));
+        EXPECT_TRUE(plan.open(QIODevice::WriteOnly));
+        plan.write(json);
+        return plan.fileName();
+    }
+    // Pixels of `picture` inside `area` that are no more than `tolerance` from `colour` in every channel, as a
+    // share of the area.
+    static double shareNear(const QImage& picture, const QRect& area, const QColor& colour, int tolerance = 6) {
+        int near = 0;
+        int all = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                ++all;
+                if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                    std::abs(c.blue() - colour.blue()) <= tolerance) {
+                    ++near;
+                }
+            }
+        }
+        return all ? double(near) / all : 0.0;
     }
 
     QTemporaryDir folder;
@@ -337,6 +364,99 @@ TEST_F(CreatorWindowTest, AddingRowsLeavesTheListWhereTheRiderScrolledIt) {
     scrollToTheAddKeys();
     ASSERT_TRUE(stepRow(6));
     EXPECT_TRUE(inRowsView(stepRow(6)));
+}
+
+TEST_F(CreatorWindowTest, AQuestionOverTheCreatorTakesEveryKey) {
+    open();
+    const QByteArray runMix =
+        R"({"version": 1, "name": "Run mix", "sport": "run", "steps": [{"seconds": 600, "pace": "9:00"}]})";
+    const QByteArray tempo =
+        R"({"version": 1, "name": "Tempo", "sport": "bike", "steps": [{"seconds": 600, "watts": 200}]})";
+    struct Case {
+        const char* name;
+        std::function<void()> ask;
+        Qt::Key answer;
+        std::function<bool()> answered;  // what the answer did
+    };
+    const QString runMixFile = folder.filePath(QStringLiteral("Run mix.json"));
+    const QString tempoFile = folder.filePath(QStringLiteral("Tempo.json"));
+    const Case cases[] = {
+        {"Escape keeps the plan", [&] { model().remove(runMixFile); }, Qt::Key_Escape,
+         [&] { return QFile::exists(runMixFile); }},
+        {"Return deletes it", [&] { model().remove(runMixFile); }, Qt::Key_Return,
+         [&] { return !QFile::exists(runMixFile); }},
+        {"Enter replaces", [&] {
+             model().setName(QStringLiteral("Tempo"));
+             model().saveDraft();
+         }, Qt::Key_Enter, [&] { return model().filePath() == tempoFile; }},
+        {"Escape dismisses the alert", [&] { model().load(writePlan(QStringLiteral("Broken.json"), "{")); },
+         Qt::Key_Escape, [] { return true; }},
+        {"Return dismisses the alert", [&] { model().load(writePlan(QStringLiteral("Broken.json"), "{")); },
+         Qt::Key_Return, [] { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writePlan(QStringLiteral("Run mix.json"), runMix);
+        writePlan(QStringLiteral("Tempo.json"), tempo);
+        model().reset();
+        QQuickItem* name = item(QStringLiteral("planNameInput"));
+        click(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasActiveFocus(); }));
+        c.ask();
+        QTest::qWait(30);
+        ASSERT_TRUE(!creator.alerts()->question().isEmpty() || !creator.alerts()->alertText().isEmpty());
+        const QString before = model().name();
+        shoot(QStringLiteral("creator-question-") + QString::fromLatin1(c.name).replace(' ', '-'));
+
+        // Typed keys and shortcuts stay with the question: the field behind keeps its text, nothing is saved.
+        typeText(window.get(), QStringLiteral("abc"));
+        QTest::keyClick(window.get(), Qt::Key_Backspace);
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QTest::qWait(30);
+        EXPECT_EQ(model().name(), before);
+        EXPECT_EQ(name->property("text").toString(), before);
+        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("New workout.json"))));
+
+        QTest::keyClick(window.get(), c.answer);
+        QTest::qWait(30);
+        EXPECT_TRUE(creator.alerts()->question().isEmpty());
+        EXPECT_TRUE(creator.alerts()->alertText().isEmpty());
+        EXPECT_TRUE(c.answered());
+        // The keyboard is back in the field.
+        EXPECT_TRUE(name->hasActiveFocus());
+    }
+}
+
+TEST_F(CreatorWindowTest, SaveAndStartAsksOverTheCreatorAndTheQuestionTakesTheKeys) {
+    open();
+    controls.pending = QStringLiteral("w-1");  // a finished workout waits unpushed
+    QSignalSpy pushFirst(creator.startQuestion(), &PushFirstQuestion::pushRequested);
+    QQuickItem* name = item(QStringLiteral("planNameInput"));
+    for (const Qt::Key answer : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(answer == Qt::Key_Escape ? "Escape" : "Return");
+        click(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasActiveFocus(); }));
+        click(item(QStringLiteral("saveAndStartKey")));
+        ASSERT_TRUE(creator.startQuestion()->asking());
+        settle({QStringLiteral("creatorStartQuestion")});
+        const QImage picture = shoot(QStringLiteral("creator-save-and-start-question"));
+
+        // The question's box is drawn in the creator's window, over the dimmed creator.
+        QQuickItem* box = findItem(item(QStringLiteral("creatorStartQuestion")), QStringLiteral("alertBox"));
+        ASSERT_TRUE(box);
+        const QRect inner = sceneRect(box).toRect().adjusted(4, 4, -4, -4);
+        ASSERT_TRUE(picture.rect().contains(inner));
+        EXPECT_GT(shareNear(picture, inner, QColor(0x1B, 0x0B, 0x3B)), 0.5) << "the question's box";
+
+        typeText(window.get(), QStringLiteral("abc"));
+        EXPECT_EQ(model().name(), QStringLiteral("New workout"));
+        QTest::keyClick(window.get(), answer);
+        QTest::qWait(30);
+        EXPECT_FALSE(creator.startQuestion()->asking());
+        EXPECT_TRUE(controls.calls.isEmpty()) << "neither Cancel nor Push first starts a workout";
+        EXPECT_TRUE(creator.isOpen());
+    }
+    EXPECT_EQ(pushFirst.count(), 1) << "Return chose the first key, Push first";
 }
 
 }  // namespace

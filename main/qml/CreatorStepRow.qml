@@ -188,6 +188,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             CreatorSmallKey {
                 id: ergKey
+                objectName: "stepErg" + row.number
                 text: row.erg ? "ON" : "OFF"
                 lit: row.erg
                 onActivated: row.creator.toggleErg(row.entryId, row.stepId)
@@ -200,6 +201,7 @@ Item {
         }
         Item {
             id: keys
+            objectName: "stepKeys" + row.number
             width: row.inBlock ? removeKey.width : entryKeys.width
             height: Math.max(removeKey.height, entryKeys.height)
             anchors.verticalCenter: parent.verticalCenter

@@ -51,7 +51,9 @@ Rectangle {
                 clip: true
                 spacing: 4
                 model: root.creator?.library ?? []
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar {
+                    policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
                 delegate: RowLayout {
                     id: libraryRow
                     required property string modelData
@@ -95,29 +97,28 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
-            id: editor
+        Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            spacing: 14
 
             // The header: name, sport, hide-clock and summary on the left, the file keys at the right edge, on one
             // line while the name field can keep a useful width; otherwise the summary and the file keys go on a
-            // second line.
+            // second line. The summary's room is kept while an invalid draft hides it, so that the header keeps
+            // its lines, and the rows their places, whatever the draft.
             Item {
                 id: header
                 objectName: "header"
                 readonly property real gap: 12
                 readonly property real shortestName: 160
-                readonly property real summaryWidth: summary.visible ? summary.implicitWidth + gap : 0
+                readonly property real summaryWidth: Math.max(summaryRoom.width, summary.implicitWidth) + gap
                 readonly property real besideName: gap + sportKeys.implicitWidth + gap + clockKey.implicitWidth
                 readonly property bool oneLine: shortestName + besideName + summaryWidth + gap
                                                 + fileKeys.implicitWidth <= root.editorWidth
                 readonly property real firstLine: Math.max(nameField.implicitHeight, sportKeys.implicitHeight,
                                                            clockKey.implicitHeight)
                 readonly property real secondLine: Math.max(summary.implicitHeight, fileKeys.implicitHeight)
-                Layout.fillWidth: true
-                implicitHeight: oneLine ? Math.max(firstLine, secondLine) : firstLine + 8 + secondLine
+                width: parent.width
+                height: oneLine ? Math.max(firstLine, secondLine) : firstLine + 8 + secondLine
 
                 CreatorField {
                     id: nameField
@@ -164,6 +165,11 @@ Rectangle {
                     ToolTip.delay: 600
                     ToolTip.text: "Hide the time and distance left while the workout runs; hold SHOW on the Plan pane to peek"
                 }
+                TextMetrics {
+                    id: summaryRoom
+                    font: summary.font
+                    text: "≈ 8:88:88  ·  88 STEPS"
+                }
                 Text {
                     id: summary
                     objectName: "summary"
@@ -200,139 +206,161 @@ Rectangle {
                 }
             }
 
-            PixelBox {
-                // The profile fills the box, so the box's own size would follow the width the column gives it.
-                implicitWidth: 0
-                Layout.fillWidth: true
-                Layout.preferredHeight: 190
-                fill: Theme.panelDark
-                border: Theme.withOpacity(Theme.ink, 0.3)
-                bevel: false
-                PlanProfile {
-                    id: profileCanvas
-                    objectName: "profile"
-                    anchors.fill: parent
-                }
-                Binding {
-                    target: profileCanvas
-                    property: "profile"
-                    when: root.creator !== null
-                    value: root.creator?.profile
-                }
-            }
+            // The profile, the step list and the footer, under the header. The header lies outside the layout, so
+            // that the rows move with its height at once: a layout may keep the height a child had before the
+            // window first laid it out.
+            ColumnLayout {
+                id: editor
+                anchors.fill: parent
+                anchors.topMargin: header.height + spacing
+                spacing: 14
 
-            // The step list: column titles over the rows (they stay while the rows scroll), the add keys after
-            // the last row; a window too narrow for a row scrolls sideways.
-            ListView {
-                id: steps
-                objectName: "stepList"
-                readonly property bool bike: root.creator?.bike ?? true
-                readonly property real rowWidth: Math.max(width - 12, (bike ? 634 : 614) + 130)
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                contentWidth: rowWidth
-                flickableDirection: Flickable.AutoFlickIfNeeded
-                boundsBehavior: Flickable.StopAtBounds
-                model: root.creator?.rows ?? null
-                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
-                headerPositioning: ListView.OverlayHeader
-                header: Rectangle {
-                    z: 2
-                    width: steps.rowWidth
-                    height: 22
-                    color: Theme.voidColor
-                    Row {
-                        Repeater {
-                            model: steps.bike ? [["#", 34], ["Name", 200], ["Length", 90], ["Watts", 90],
-                                                 ["Ramp to", 150], ["ERG", 70]]
-                                              : [["#", 34], ["Name", 200], ["Time or miles", 140], ["Pace /mi", 90],
-                                                 ["Ramp to", 150]]
-                            Text {
-                                required property var modelData
-                                width: modelData[1]
-                                text: modelData[0].toUpperCase()
-                                font: Theme.pixel(9, Font.Black, 1.6)
-                                color: Theme.inkFaint
+                PixelBox {
+                    // The profile fills the box, so the box's own size would follow the width the column gives it.
+                    implicitWidth: 0
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 190
+                    fill: Theme.panelDark
+                    border: Theme.withOpacity(Theme.ink, 0.3)
+                    bevel: false
+                    PlanProfile {
+                        id: profileCanvas
+                        objectName: "profile"
+                        anchors.fill: parent
+                    }
+                    Binding {
+                        target: profileCanvas
+                        property: "profile"
+                        when: root.creator !== null
+                        value: root.creator?.profile
+                    }
+                }
+
+                // The step list: column titles over the rows (they stay while the rows scroll), the add keys after
+                // the last row; a window too narrow for a row scrolls sideways. The scroll bars show whenever there
+                // is more to scroll to, and the rows end beside and above them.
+                ListView {
+                    id: steps
+                    objectName: "stepList"
+                    readonly property bool bike: root.creator?.bike ?? true
+                    readonly property real rowWidth: Math.max(width - 12, (bike ? 634 : 614) + 130)
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    contentWidth: rowWidth
+                    flickableDirection: Flickable.AutoFlickIfNeeded
+                    boundsBehavior: Flickable.StopAtBounds
+                    model: root.creator?.rows ?? null
+                    rightMargin: rowsBar.visible ? rowsBar.width : 0
+                    bottomMargin: columnsBar.visible ? columnsBar.height : 0
+                    ScrollBar.vertical: ScrollBar {
+                        id: rowsBar
+                        objectName: "stepRowsBar"
+                        policy: steps.contentHeight + steps.bottomMargin > steps.height ? ScrollBar.AlwaysOn
+                                                                                        : ScrollBar.AlwaysOff
+                    }
+                    ScrollBar.horizontal: ScrollBar {
+                        id: columnsBar
+                        objectName: "stepColumnsBar"
+                        policy: steps.contentWidth > steps.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
+                    headerPositioning: ListView.OverlayHeader
+                    header: Rectangle {
+                        z: 2
+                        width: steps.rowWidth
+                        height: 22
+                        color: Theme.voidColor
+                        Row {
+                            Repeater {
+                                model: steps.bike ? [["#", 34], ["Name", 200], ["Length", 90], ["Watts", 90],
+                                                     ["Ramp to", 150], ["ERG", 70]]
+                                                  : [["#", 34], ["Name", 200], ["Time or miles", 140], ["Pace /mi", 90],
+                                                     ["Ramp to", 150]]
+                                Text {
+                                    required property var modelData
+                                    width: modelData[1]
+                                    text: modelData[0].toUpperCase()
+                                    font: Theme.pixel(9, Font.Black, 1.6)
+                                    color: Theme.inkFaint
+                                }
                             }
                         }
                     }
-                }
-                delegate: CreatorStepRow {
-                    id: stepRow
-                    creator: root.creator
-                    rowWidth: steps.rowWidth
-                    onAddingBlockStep: root.creator.addBlockStep(stepRow.entryId)
+                    delegate: CreatorStepRow {
+                        id: stepRow
+                        creator: root.creator
+                        rowWidth: steps.rowWidth
+                        onAddingBlockStep: root.creator.addBlockStep(stepRow.entryId)
+                    }
+
+                    footer: Row {
+                        topPadding: 6
+                        bottomPadding: 8
+                        spacing: 8
+                        ChromeButton {
+                            objectName: "addStep"
+                            title: "Step"
+                            glyph: "＋"
+                            tint: Theme.lime
+                            onActivated: root.creator.addStep()
+                        }
+                        ChromeButton {
+                            objectName: "addBlock"
+                            title: "Repeat block"
+                            glyph: "↻"
+                            tint: Theme.violet
+                            onActivated: root.creator.addBlock()
+                        }
+                    }
                 }
 
-                footer: Row {
-                    topPadding: 6
-                    bottomPadding: 8
-                    spacing: 8
-                    ChromeButton {
-                        objectName: "addStep"
-                        title: "Step"
-                        glyph: "＋"
-                        tint: Theme.lime
-                        onActivated: root.creator.addStep()
+                // The footer: the message, up to two lines, then the keys at the right edge (only those shown take
+                // room). It keeps the room of two lines whatever the message, so its height never follows its width.
+                Item {
+                    id: footer
+                    objectName: "footer"
+                    Layout.fillWidth: true
+                    implicitHeight: Math.max(2 * messageMetrics.height, footerKeys.implicitHeight)
+                    FontMetrics {
+                        id: messageMetrics
+                        font: footerMessage.font
                     }
-                    ChromeButton {
-                        objectName: "addBlock"
-                        title: "Repeat block"
-                        glyph: "↻"
-                        tint: Theme.violet
-                        onActivated: root.creator.addBlock()
+                    Text {
+                        id: footerMessage
+                        objectName: "footerMessage"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: footer.width - footerKeys.width - 10
+                        text: root.creator?.message ?? ""
+                        font: Theme.pixel(11, Font.Black, 1.2)
+                        color: (root.creator?.valid ?? true) ? Theme.lime : root.errorColour
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
                     }
-                }
-            }
-
-            // The footer: the message, up to two lines, then the keys at the right edge (only those shown take
-            // room). It keeps the room of two lines whatever the message, so its height never follows its width.
-            Item {
-                id: footer
-                objectName: "footer"
-                Layout.fillWidth: true
-                implicitHeight: Math.max(2 * messageMetrics.height, footerKeys.implicitHeight)
-                FontMetrics {
-                    id: messageMetrics
-                    font: footerMessage.font
-                }
-                Text {
-                    id: footerMessage
-                    objectName: "footerMessage"
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: footer.width - footerKeys.width - 10
-                    text: root.creator?.message ?? ""
-                    font: Theme.pixel(11, Font.Black, 1.2)
-                    color: (root.creator?.valid ?? true) ? Theme.lime : root.errorColour
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-                Row {
-                    id: footerKeys
-                    objectName: "footerKeys"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 10
-                    ChromeButton { objectName: "closeKey"; title: "Close"; glyph: "✕"; onActivated: root.creator.close() }
-                    ChromeButton {
-                        objectName: "saveKey"
-                        visible: root.creator?.valid ?? false
-                        title: "Save"
-                        glyph: "✓"
-                        tint: Theme.lime
-                        shortcut: "Ctrl+S"
-                        onActivated: root.creator.saveDraft()
-                    }
-                    ChromeButton {
-                        objectName: "saveAndStartKey"
-                        visible: root.creator?.canSaveAndStart ?? false
-                        title: "Save & start"
-                        glyph: "▷"
-                        tint: Theme.amber
-                        onActivated: root.creator.saveAndStart()
+                    Row {
+                        id: footerKeys
+                        objectName: "footerKeys"
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+                        ChromeButton { objectName: "closeKey"; title: "Close"; glyph: "✕"; onActivated: root.creator.close() }
+                        ChromeButton {
+                            objectName: "saveKey"
+                            visible: root.creator?.valid ?? false
+                            title: "Save"
+                            glyph: "✓"
+                            tint: Theme.lime
+                            shortcut: "Ctrl+S"
+                            onActivated: root.creator.saveDraft()
+                        }
+                        ChromeButton {
+                            objectName: "saveAndStartKey"
+                            visible: root.creator?.canSaveAndStart ?? false
+                            title: "Save & start"
+                            glyph: "▷"
+                            tint: Theme.amber
+                            onActivated: root.creator.saveAndStart()
+                        }
                     }
                 }
             }

@@ -1,8 +1,9 @@
 // The workout creator's window on the test display, driven as a user drives it: typing into a step keeps the
 // field's focus and caret while the profile follows, Ctrl+S saves into the library that the workout popover
 // lists; at the default and the minimum size the header and footer fit the window without overlapping, and a
-// row added by a key comes into view; a question over the creator (its own, and the one "Save & start" asks)
-// takes every key. With PEDALWICK_SHOT_DIR set, the pictures are saved there to look
+// row added by a key comes into view; at the minimum size the scroll bars show and reach every column and key;
+// the rows stay where they are while the draft turns invalid; a question over the creator (its own, and the
+// one "Save & start" asks) takes every key. With PEDALWICK_SHOT_DIR set, the pictures are saved there to look
 // at.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "WorkoutCreator/CreatorWindow.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/find_item.hpp"
+#include "support/mouse_drag.hpp"
 #include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/typing.hpp"
@@ -98,22 +100,30 @@ struct CreatorWindowTest : QmlWindowTest {
         plan.write(json);
         return plan.fileName();
     }
-    // Pixels of `picture` inside `area` that are no more than `tolerance` from `colour` in every channel, as a
-    // share of the area.
-    static double shareNear(const QImage& picture, const QRect& area, const QColor& colour, int tolerance = 6) {
-        int near = 0;
+    // The share of `area` (inside the picture) whose pixels are no more than `slack` from `colour` on each
+    // channel.
+    static double shareNear(const QImage& picture, const QRect& area, const QColor& colour, int slack = 6) {
+        const QRect inside = area.intersected(picture.rect());
+        if (inside.isEmpty()) return 0.0;
+        return double(pixelsOfColour(picture, inside, colour.rgb(), slack)) / (double(inside.width()) * inside.height());
+    }
+    // The share of `area` where the two pictures differ clearly (glyphs may differ by a shade between frames).
+    static double changed(const QImage& a, const QImage& b, const QRect& area) {
+        int changes = 0;
         int all = 0;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
+                if (!a.rect().contains(x, y)) continue;
+                const QColor p = a.pixelColor(x, y);
+                const QColor q = b.pixelColor(x, y);
                 ++all;
-                if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
-                    std::abs(c.blue() - colour.blue()) <= tolerance) {
-                    ++near;
+                if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                              std::abs(p.blue() - q.blue())}) > 48) {
+                    ++changes;
                 }
             }
         }
-        return all ? double(near) / all : 0.0;
+        return all ? double(changes) / all : 1.0;
     }
 
     QTemporaryDir folder;
@@ -457,6 +467,118 @@ TEST_F(CreatorWindowTest, SaveAndStartAsksOverTheCreatorAndTheQuestionTakesTheKe
         EXPECT_TRUE(creator.isOpen());
     }
     EXPECT_EQ(pushFirst.count(), 1) << "Return chose the first key, Push first";
+}
+
+TEST_F(CreatorWindowTest, AtTheMinimumSizeTheScrollBarsShowAndReachEveryColumnAndKey) {
+    open({820, 560});
+    click(item(QStringLiteral("addBlock")));  // rows 1-3 the template, then the block's head and steps 4 and 5
+    settle({QStringLiteral("stepList"), QStringLiteral("stepColumnsBar"), QStringLiteral("stepRowsBar")});
+    const QImage picture = shoot(QStringLiteral("creator-scroll-bars-820x560"));
+
+    QQuickItem* list = item(QStringLiteral("stepList"));
+    const QRectF listRect = sceneRect(list);
+    const QColor background(0x08, 0x04, 0x1A);
+    for (const char* name : {"stepColumnsBar", "stepRowsBar"}) {
+        SCOPED_TRACE(name);
+        QQuickItem* bar = item(QString::fromLatin1(name));
+        ASSERT_TRUE(shown(bar));
+        const QRectF rect = sceneRect(bar);
+        EXPECT_TRUE(listRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect));
+        // Its handle shows on the window's background without the pointer near it.
+        EXPECT_LT(shareNear(picture, rect.toRect(), background, 10), 0.8);
+    }
+
+    // Dragging each bar's handle to its end brings the last columns and the last rows into view.
+    const auto dragToEnd = [&](const char* name, bool horizontal) {
+        QQuickItem* bar = item(QString::fromLatin1(name));
+        const QRectF rect = sceneRect(bar);
+        const QPoint from = horizontal ? QPoint(int(rect.left() + 12), int(rect.center().y()))
+                                       : QPoint(int(rect.center().x()), int(rect.top() + 12));
+        // Past the bar's end, inside the window.
+        const QPoint to = horizontal ? QPoint(std::min(int(rect.right()) + 40, window->width() - 2), from.y())
+                                     : QPoint(from.x(), std::min(int(rect.bottom()) + 40, window->height() - 2));
+        mouseDrag(window.get(), from, to);
+    };
+    dragToEnd("stepColumnsBar", true);
+    dragToEnd("stepRowsBar", false);
+    settle({QStringLiteral("stepList")});
+    shoot(QStringLiteral("creator-scrolled-to-the-end-820x560"));
+    const QRectF titles = sceneRect(list->property("headerItem").value<QQuickItem*>());
+    QRectF view = listRect;
+    view.setTop(titles.bottom());
+    view.setRight(sceneRect(item(QStringLiteral("stepRowsBar"))).left());
+    view.setBottom(sceneRect(item(QStringLiteral("stepColumnsBar"))).top());
+    for (const char* name : {"stepErg5", "stepKeys5"}) {
+        EXPECT_TRUE(view.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(item(QString::fromLatin1(name))))) << name;
+    }
+    // The add keys under the last row lie at the rows' left end, scrolled out of view sideways.
+    const QRectF addKeys = sceneRect(item(QStringLiteral("addBlock")));
+    EXPECT_GE(addKeys.top(), view.top() - 0.5);
+    EXPECT_LE(addKeys.bottom(), view.bottom() + 0.5);
+    // And they answer a click there.
+    const bool erg = model().draft().entries[3].steps[1].erg;
+    click(item(QStringLiteral("stepErg5")));
+    EXPECT_NE(model().draft().entries[3].steps[1].erg, erg);
+}
+
+TEST_F(CreatorWindowTest, AFreshWindowShowsNoEmptyBandUnderTheHeader) {
+    // The creator as a new window shows it: laid out once, at the size it opens with, wide enough for a header
+    // on one line and too narrow for it.
+    for (const int width : {1500, 1126, 900}) {
+        SCOPED_TRACE(width);
+        creator.show();
+        showDocument(R"(import QtQuick
+import Pedalwick
+Window {
+    id: shown
+    required property CreatorWindow controller
+    required property int w
+    width: w; height: 760; visible: true; color: Theme.voidColor
+    WorkoutCreatorView { anchors.fill: parent; creator: shown.controller.model; alerts: shown.controller.alerts }
+})",
+                     {{QStringLiteral("controller"), QVariant::fromValue(&creator)}, {QStringLiteral("w"), width}});
+        ASSERT_TRUE(window);
+        settle({QStringLiteral("header"), QStringLiteral("stepList")});
+        const QImage fresh = shoot(QStringLiteral("creator-fresh-window-%1").arg(width));
+        // Rows of nothing but the background, in the editor column, from the profile's box up to the header.
+        const int profileTop = int(sceneRect(item(QStringLiteral("profile"))).top());
+        const QRect editor(260, 0, width - 280, profileTop);
+        int empty = 0;
+        for (int y = profileTop - 1; y >= 0 && shareNear(fresh, QRect(editor.left(), y, editor.width(), 1),
+                                                         QColor(0x08, 0x04, 0x1A), 2) == 1.0;
+             --y) {
+            ++empty;
+        }
+        EXPECT_LE(empty, 16) << "rows of background between the header and the profile";
+        window.reset();
+        creator.closed();
+    }
+}
+
+TEST_F(CreatorWindowTest, TheRowsStayWhereTheyAreWhileTheDraftTurnsInvalid) {
+    open();
+    for (const int width : {820, 900, 980, 1060, 1140, 1220, 1300}) {
+        SCOPED_TRACE(width);
+        model().reset();
+        resize({width, 800});
+        settle({QStringLiteral("header"), QStringLiteral("stepList"), QStringLiteral("summary")});
+        const QImage valid = shoot(QStringLiteral("creator-valid-%1").arg(width));
+        QQuickItem* list = item(QStringLiteral("stepList"));
+        // The column titles and the row numbers, as drawn while the draft is valid.
+        const QRect titles = sceneRect(list->property("headerItem").value<QQuickItem*>()).toRect();
+        QRect numbers = sceneRect(list).toRect();
+        numbers.setWidth(34);
+        numbers.setHeight(std::min(numbers.height(), 120));
+
+        DraftPlan broken = model().draft();
+        broken.entries[1].steps[0].watts = "lots";
+        model().setDraft(broken);
+        settle({QStringLiteral("header"), QStringLiteral("stepList"), QStringLiteral("summary")});
+        ASSERT_FALSE(item(QStringLiteral("summary"))->isVisible());
+        const QImage invalid = shoot(QStringLiteral("creator-invalid-%1").arg(width));
+        EXPECT_LT(changed(valid, invalid, titles), 0.02) << "the column titles moved";
+        EXPECT_LT(changed(valid, invalid, numbers), 0.02) << "the rows moved";
+    }
 }
 
 }  // namespace

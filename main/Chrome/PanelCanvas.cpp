@@ -77,6 +77,12 @@ void PanelCanvas::setCanvasSize(QSizeF size) {
     emit canvasSizeChanged();
 }
 
+void PanelCanvas::setToolbarBand(QRectF band) {
+    if (band == toolbarBand_) return;
+    toolbarBand_ = band;
+    emit toolbarBandChanged();
+}
+
 QString PanelCanvas::draggedChip() const { return dragged_ ? panelRawValue(*dragged_) : QString(); }
 
 void PanelCanvas::setPanelState(const QString& panel, const QVariantMap& state) {

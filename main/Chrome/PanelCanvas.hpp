@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVariantMap>
@@ -31,6 +32,9 @@ class PanelCanvas : public QObject {
     Q_PROPERTY(bool overlay READ overlay WRITE setOverlay NOTIFY editingChanged)
     Q_PROPERTY(bool editing READ editing NOTIFY editingChanged)
     Q_PROPERTY(QSizeF canvasSize READ canvasSize WRITE setCanvasSize NOTIFY canvasSizeChanged)
+    // Where the toolbar lies over the canvas (with its shadow and a little air) while it is at its default place,
+    // the top left as a row; empty elsewhere. Every panel is drawn clear of it.
+    Q_PROPERTY(QRectF toolbarBand READ toolbarBand WRITE setToolbarBand NOTIFY toolbarBandChanged)
     Q_PROPERTY(QString draggedChip READ draggedChip NOTIFY chipDragChanged)
     Q_PROPERTY(QPointF dragLocation READ dragLocation NOTIFY chipDragChanged)
 public:
@@ -45,6 +49,8 @@ public:
     bool editing() const;
     QSizeF canvasSize() const { return canvasSize_; }
     void setCanvasSize(QSizeF size);
+    QRectF toolbarBand() const { return toolbarBand_; }
+    void setToolbarBand(QRectF band);
     QString draggedChip() const;
     QPointF dragLocation() const { return dragLocation_; }
 
@@ -64,6 +70,7 @@ signals:
     void statesChanged();
     void editingChanged();
     void canvasSizeChanged();
+    void toolbarBandChanged();
     void chipDragChanged();
 
 private:
@@ -75,6 +82,7 @@ private:
     QVariantMap layers_;
     bool overlay_ = false;
     QSizeF canvasSize_;
+    QRectF toolbarBand_;
     std::optional<PanelID> dragged_;
     QPointF dragLocation_;
 };

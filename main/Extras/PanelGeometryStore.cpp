@@ -36,7 +36,7 @@ void PanelGeometryStore::setGeometryMap(const QVariantMap& map) { setGeometry(Pa
 const QString LandscapeStore::key = QStringLiteral("landscape.geometry.v1");
 
 LandscapeStore::LandscapeStore(Settings& settings, QObject* parent)
-    : PanelGeometryStore(settings, key, PanelState{0.21, 0.23}, parent) {}
+    : PanelGeometryStore(settings, key, PanelState{0.5, 0.15}, parent) {}
 
 const QString TerritoryStore::key = QStringLiteral("territory.geometry.v1");
 

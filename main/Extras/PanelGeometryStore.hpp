@@ -38,8 +38,8 @@ private:
     PanelState geometry_;
 };
 
-// The landscape panel's place: "landscape.geometry.v1", by default at the top left, below the toolbar, where
-// no built-in panel of a ride sits.
+// The landscape panel's place: "landscape.geometry.v1", by default centred near the top (drawn below the
+// toolbar while that lies at its default place).
 class LandscapeStore final : public PanelGeometryStore {
 public:
     static const QString key;

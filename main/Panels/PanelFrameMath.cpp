@@ -8,6 +8,8 @@ namespace pg = panel_geometry;
 
 namespace {
 
+constexpr double shadowOffset = 5;
+
 std::optional<pg::ResizeEdge> edgeFrom(int value) {
     if (value < 0 || value > static_cast<int>(pg::ResizeEdge::bottomTrailing)) return std::nullopt;
     return static_cast<pg::ResizeEdge>(value);
@@ -60,7 +62,7 @@ QVariantMap PanelFrameMath::live(int edge, double dx, double dy, double baseWidt
 
 QVariantMap PanelFrameMath::placement(const QVariantMap& state, double canvasWidth, double canvasHeight, double dragX,
                                       double dragY, const QVariantMap& resize, double pinchScale, double laidOutWidth,
-                                      double laidOutHeight) const {
+                                      double laidOutHeight, const QRectF& keepOut) const {
     pg::LiveState live;
     live.dragOffset = {dragX, dragY};
     live.resize.dScale = {resize.value(QStringLiteral("dScaleWidth")).toDouble(),
@@ -73,11 +75,18 @@ QVariantMap PanelFrameMath::placement(const QVariantMap& state, double canvasWid
     const pg::Size scale = pg::drawnScale(stored, live);
     const pg::Size centre = pg::drawnCentre(stored, canvas, live);
     const pg::Rect box = pg::drawnBox(stored, canvas, live, {laidOutWidth, laidOutHeight});
-    return {{"scaleX", scale.width},
-            {"scaleY", scale.height},
-            {"centreX", centre.width},
-            {"centreY", centre.height},
-            {"box", QRectF(box.x, box.y, box.width, box.height)}};
+    // The frame's hard shadow lies 5 points right of and below the box, scaled with it.
+    const pg::Size shadow{shadowOffset * scale.width, shadowOffset * scale.height};
+    const pg::Fit fit = pg::fitBox(box, shadow, canvas, {keepOut.x(), keepOut.y(), keepOut.width(), keepOut.height()});
+    const double centreX = fit.box.x + fit.box.width / 2;
+    const double centreY = fit.box.y + fit.box.height / 2;
+    return {{"scaleX", scale.width * fit.factor},
+            {"scaleY", scale.height * fit.factor},
+            {"centreX", centreX},
+            {"centreY", centreY},
+            {"box", QRectF(fit.box.x, fit.box.y, fit.box.width, fit.box.height)},
+            {"shiftX", centreX - centre.width},
+            {"shiftY", centreY - centre.height}};
 }
 
 QVariant PanelFrameMath::endMove(const QVariantMap& state, double canvasWidth, double canvasHeight, double dx,

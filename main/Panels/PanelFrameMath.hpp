@@ -2,6 +2,7 @@
 // The movable frame's arithmetic for the views: a panel state travels as a map {x, y, scaleX, scaleY,
 // minimized, chipX, chipY} (chip members absent when there is no chip position); edges are ResizeEdge values.
 #include <QObject>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 #include <QVariant>
 #include <QVariantMap>
@@ -28,10 +29,12 @@ public:
     Q_INVOKABLE QVariantMap live(int edge, double dx, double dy, double baseWidth, double baseHeight,
                                  double scaleX, double scaleY) const;
     // Where the panel is drawn now, from its stored state and the live values of the gestures in progress
-    // (`resize` as `live` gives it): {scaleX, scaleY, centreX, centreY, box}; box is the laid-out box as drawn.
+    // (`resize` as `live` gives it), fitted whole inside the canvas and clear of `keepOut` (empty for none):
+    // {scaleX, scaleY, centreX, centreY, box, shiftX, shiftY}; box is the laid-out box as drawn, shift how far
+    // its centre was moved from its stored place.
     Q_INVOKABLE QVariantMap placement(const QVariantMap& state, double canvasWidth, double canvasHeight, double dragX,
                                       double dragY, const QVariantMap& resize, double pinchScale,
-                                      double laidOutWidth, double laidOutHeight) const;
+                                      double laidOutWidth, double laidOutHeight, const QRectF& keepOut) const;
     // The state to write at the end of each gesture; undefined when nothing is to be written.
     Q_INVOKABLE QVariant endMove(const QVariantMap& state, double canvasWidth, double canvasHeight, double dx,
                                  double dy) const;

@@ -12,6 +12,19 @@ bool usable(Size canvas) {
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
+// The move along one axis that brings [start, start + extent) inside [0, room), keeping the start inside
+// when it cannot all fit.
+double inside(double start, double extent, double room) {
+    double shift = 0;
+    if (start + extent > room) shift = room - (start + extent);
+    if (start + shift < 0) shift = -start;
+    return shift;
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
 }  // namespace
 
 double clampScale(double x) {
@@ -81,6 +94,49 @@ Rect drawnBox(const PanelState& state, Size canvas, const LiveState& live, Size 
     const double width = laidOut.width * scale.width;
     const double height = laidOut.height * scale.height;
     return {centre.width - width / 2, centre.height - height / 2, width, height};
+}
+
+Fit fitBox(Rect box, Size reach, Size canvas, Rect keepOut) {
+    if (!usable(canvas) || !std::isfinite(box.x) || !std::isfinite(box.y) || !(box.width > 0) ||
+        !(box.height > 0) || !std::isfinite(box.width) || !std::isfinite(box.height)) {
+        return {box, 1};
+    }
+    const Size shadow{std::max(0.0, finiteOr(reach.width, 0)), std::max(0.0, finiteOr(reach.height, 0))};
+    // The box scaled by `factor`, centred on `cx` with its top at `top`; and its size with its shadow.
+    const auto scaled = [&](double factor, double cx, double top) {
+        return Rect{cx - box.width * factor / 2, top, box.width * factor, box.height * factor};
+    };
+    const auto extent = [&](const Rect& r, double factor) {
+        return Size{r.width + shadow.width * factor, r.height + shadow.height * factor};
+    };
+
+    double factor =
+        std::min({1.0, canvas.width / (box.width + shadow.width), canvas.height / (box.height + shadow.height)});
+    const double cx = box.x + box.width / 2;
+    Rect drawn = scaled(factor, cx, box.y + box.height * (1 - factor) / 2);
+    Size size = extent(drawn, factor);
+    drawn.x += inside(drawn.x, size.width, canvas.width);
+    drawn.y += inside(drawn.y, size.height, canvas.height);
+    if (keepOut.width <= 0 || keepOut.height <= 0 || !overlaps(drawn, keepOut)) return {drawn, factor};
+
+    const double below = keepOut.y + keepOut.height;
+    const double down = below - drawn.y;
+    const double right = keepOut.x + keepOut.width - drawn.x;
+    const bool fitsBelow = drawn.y + down + size.height <= canvas.height;
+    const bool fitsBeside = drawn.x + right + size.width <= canvas.width;
+    if (fitsBeside && (!fitsBelow || right < down)) {
+        drawn.x += right;
+    } else if (fitsBelow) {
+        drawn.y += down;
+    } else {
+        // Smaller still, to fit under it.
+        const double room = canvas.height - below;
+        if (room > 0) factor = std::min(factor, room / (box.height + shadow.height));
+        drawn = scaled(factor, drawn.x + drawn.width / 2, below);
+        size = extent(drawn, factor);
+        drawn.x += inside(drawn.x, size.width, canvas.width);
+    }
+    return {drawn, factor};
 }
 
 std::optional<PanelState> endMove(const PanelState& state, Size canvas, Size translation) {

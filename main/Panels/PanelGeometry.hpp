@@ -60,6 +60,18 @@ Size drawnCentre(const PanelState& state, Size canvas, const LiveState& live);
 // The box as drawn (scaled about its centre): the rectangle reported for overlay click-through.
 Rect drawnBox(const PanelState& state, Size canvas, const LiveState& live, Size laidOut);
 
+// Where a drawn box shows whole in the canvas: inside the canvas with `reach` (its shadow, right of and below
+// it) and, when `keepOut` is not empty (the toolbar at its default place), clear of it, below it or right of
+// it, whichever moves it less while it stays inside. A box too big for that room is drawn smaller as well,
+// never larger. The stored state is not changed: the box goes back to its place and size once the canvas has
+// room for them.
+struct Fit {
+    Rect box;           // the box as it is drawn
+    double factor = 1;  // how much smaller than its stored scale (1: not at all)
+    bool operator==(const Fit&) const = default;
+};
+Fit fitBox(Rect box, Size reach, Size canvas, Rect keepOut);
+
 // The states the three gestures write when they end; nothing on an empty canvas.
 std::optional<PanelState> endMove(const PanelState& state, Size canvas, Size translation);
 PanelState endPinch(const PanelState& state, double magnification);

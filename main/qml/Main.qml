@@ -86,6 +86,11 @@ Window {
                     vertical: toolbar.vertical
                 }
             }
+            Binding {
+                target: window.view.canvas
+                property: "toolbarBand"
+                value: toolbar.band
+            }
         }
         OverlayExitKey {
             id: exitKey

@@ -7,6 +7,10 @@ import Pedalwick
 // corner grips). Gestures change only the live values below; the stored state is written once, through
 // `write`, when a gesture ends, and never when it is cancelled.
 //
+// The panel is drawn whole inside the canvas and clear of `keepOut` (the toolbar at its default place, as the
+// main window's canvas gives it): a stored place that does not fit is drawn moved in, and stays stored as it
+// is. A move starts from where the panel is drawn.
+//
 // The item covers the canvas (give it the canvas's size) and takes no input itself; only the drawn panel
 // does. With `frameView` set (the ContentView), the panel reports its drawn box, and its sections drop-down,
 // under `frameKey` so that both take clicks in overlay mode.
@@ -46,6 +50,8 @@ Item {
 
     property QtObject frameView: null
     property string frameKey: title
+    // In this item's coordinates; empty for none.
+    property rect keepOut: frameView?.canvas?.toolbarBand ?? Qt.rect(0, 0, 0, 0)
 
     signal write(var state)
     signal closeClicked()
@@ -60,12 +66,16 @@ Item {
     property real dragY: 0
     property var resizeLive: restResize
     property real pinchScale: 1
+    // Where the panel was drawn, against its stored place, when the move in progress began.
+    property point moveShift: Qt.point(0, 0)
+    property bool moving: false
     // Ids of the open sections (not saved).
     property var openSections: ({})
 
     readonly property var restResize: ({ dScaleWidth: 0, dScaleHeight: 0, dCenterWidth: 0, dCenterHeight: 0 })
     readonly property var placement: PanelFrameMath.placement(geometry, canvasWidth, canvasHeight, dragX, dragY,
-                                                               resizeLive, pinchScale, box.width, box.height)
+                                                               resizeLive, pinchScale, box.width, box.height,
+                                                               keepOut)
     readonly property bool hasSections: !!sections && sections.length > 0
     readonly property bool gestures: customizing && visible
 
@@ -134,15 +144,22 @@ Item {
             minimumPointCount: 1
             maximumPointCount: 1
             onLive: function(t) {
-                panel.dragX = t.x
-                panel.dragY = t.y
+                if (!panel.moving) {
+                    panel.moving = true
+                    panel.moveShift = Qt.point(panel.placement.shiftX, panel.placement.shiftY)
+                }
+                panel.dragX = panel.moveShift.x + t.x
+                panel.dragY = panel.moveShift.y + t.y
             }
             onFinished: function(t, cancelled) {
+                const from = panel.moveShift
+                panel.moving = false
+                panel.moveShift = Qt.point(0, 0)
                 panel.dragX = 0
                 panel.dragY = 0
                 if (!cancelled)
                     panel.writeIfValid(PanelFrameMath.endMove(panel.geometry, panel.canvasWidth, panel.canvasHeight,
-                                                              t.x, t.y))
+                                                              from.x + t.x, from.y + t.y))
             }
         }
         // Pinch: scales both axes about the centre; written once when it ends. With no travel threshold it starts

@@ -19,6 +19,11 @@ Item {
     property size drag: Qt.size(0, 0)
     readonly property size room: ChromeTools.toolbarRoom(Qt.size(width, height), Qt.size(box.width, box.height))
     readonly property point offset: ChromeTools.toolbarOffset(place ? place.x : 0, place ? place.y : 0, room, drag)
+    // Where the toolbar lies at its default place (the top left, as a row; wrapped or not), in its parent's
+    // coordinates, with its shadow and 4 points of air; empty at any other place. Panels keep clear of it.
+    readonly property rect band: place && place.x === 0 && place.y === 0 && !place.vertical
+                                 ? Qt.rect(x, y, box.width + box.shadowOffset + 4, box.height + box.shadowOffset + 4)
+                                 : Qt.rect(0, 0, 0, 0)
     // The items in their order: the head, then every shown key.
     readonly property var items: {
         const all = [head]

@@ -45,7 +45,7 @@ const GeometryCase geometryCases[] = {
      [](Settings& s) { return std::make_unique<RaceCountdownStore>(s); }, {0.82, 0.32}},
     {"web page", QStringLiteral("webPage.geometry.v1"), [](Settings& s) { return std::make_unique<WebPageStore>(s); },
      {0.5, 0.5}},
-    {"landscape", QStringLiteral("landscape.geometry.v1"), [](Settings& s) { return std::make_unique<LandscapeStore>(s); }, {0.21, 0.23}},
+    {"landscape", QStringLiteral("landscape.geometry.v1"), [](Settings& s) { return std::make_unique<LandscapeStore>(s); }, {0.5, 0.15}},
     {"territory", QStringLiteral("territory.geometry.v1"), [](Settings& s) { return std::make_unique<TerritoryStore>(s); }, {0.5, 0.5}},
 };
 
@@ -74,7 +74,7 @@ TEST_F(PanelStoresTest, UnreadableGeometryGivesTheDefaultAndStaysStoredUntilTheN
     for (const QByteArray& data : unreadable) {
         settings->set(LandscapeStore::key, data);
         LandscapeStore store(*settings);
-        EXPECT_EQ(store.geometry(), (PanelState{0.21, 0.23})) << data.toStdString();
+        EXPECT_EQ(store.geometry(), (PanelState{0.5, 0.15})) << data.toStdString();
         EXPECT_EQ(stored(LandscapeStore::key), data);
     }
     settings->set(LandscapeStore::key, QByteArray(R"({"x": 0.3, "y": 0.4, "scale": 2})"));

@@ -135,6 +135,48 @@ TEST(PanelGeometryTest, DrawnBoxIsTheScaledBox) {
     EXPECT_EQ(drawn, (Size{3, 3}));
 }
 
+TEST(PanelGeometryTest, ABoxThatDoesNotFitIsDrawnInsideAndClearOfTheToolbar) {
+    const Size shadow{5, 5};
+    const Rect toolbar{8, 8, 700, 110};  // a wrapped row at the top left, its shadow and air included
+    const Rect none{};
+    const double big = 1000.0 / 1205;    // what brings 1200 × 700 and its shadow into 1000 × 600
+    const double under = 482.0 / 565;    // what brings 500 × 560 and its shadow under the toolbar
+    const struct {
+        const char* name;
+        Rect box;
+        Rect keepOut;
+        Rect drawn;
+        double factor;
+    } cases[] = {
+        {"inside, nothing to keep clear of", {100, 300, 216, 104}, none, {100, 300, 216, 104}, 1},
+        {"half out on the left", {-108, 300, 216, 104}, none, {0, 300, 216, 104}, 1},
+        {"out at the bottom right, shadow and all", {900, 550, 216, 104}, none, {779, 491, 216, 104}, 1},
+        {"bigger than the canvas: smaller", {-50, -40, 1200, 700}, none, {0, 600 - 705 * big, 1200 * big, 700 * big},
+         big},
+        {"under the toolbar: below it", {100, 20, 216, 104}, toolbar, {100, 118, 216, 104}, 1},
+        {"under its right end: beside it moves less", {650, 20, 216, 104}, toolbar, {708, 20, 216, 104}, 1},
+        {"beside it already", {760, 20, 216, 104}, toolbar, {760, 20, 216, 104}, 1},
+        {"no room beside it: below", {600, 20, 390, 104}, toolbar, {600, 118, 390, 104}, 1},
+        {"out of the canvas and under it", {-100, -50, 216, 104}, toolbar, {0, 118, 216, 104}, 1},
+        {"too tall to fit below: beside it", {100, 20, 216, 560}, toolbar, {708, 20, 216, 560}, 1},
+        {"no room below or beside: smaller, below", {100, 20, 500, 560}, toolbar,
+         {350 - 250 * under, 118, 500 * under, 560 * under}, under},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Fit fit = fitBox(c.box, shadow, canvas, c.keepOut);
+        EXPECT_NEAR(fit.box.x, c.drawn.x, 1e-9);
+        EXPECT_NEAR(fit.box.y, c.drawn.y, 1e-9);
+        EXPECT_NEAR(fit.box.width, c.drawn.width, 1e-9);
+        EXPECT_NEAR(fit.box.height, c.drawn.height, 1e-9);
+        EXPECT_NEAR(fit.factor, c.factor, 1e-12);
+    }
+    // Nothing to fit into, or no box to fit: drawn as it is.
+    EXPECT_EQ(fitBox({-100, 0, 216, 104}, shadow, {0, 0}, none), (Fit{{-100, 0, 216, 104}, 1}));
+    EXPECT_EQ(fitBox({nan, 300, 216, 104}, shadow, canvas, none).factor, 1);
+    EXPECT_EQ(fitBox({100, 300, inf, 104}, shadow, canvas, toolbar).factor, 1);
+}
+
 }  // namespace
 
 #include "Panels/PanelFrameMath.hpp"

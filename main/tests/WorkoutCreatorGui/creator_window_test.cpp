@@ -481,7 +481,7 @@ TEST_F(CreatorWindowTest, AtTheMinimumSizeTheScrollBarsShowAndReachEveryColumnAn
     for (const char* name : {"stepColumnsBar", "stepRowsBar"}) {
         SCOPED_TRACE(name);
         QQuickItem* bar = item(QString::fromLatin1(name));
-        ASSERT_TRUE(shown(bar));
+        ASSERT_TRUE(bar && shown(bar));
         const QRectF rect = sceneRect(bar);
         EXPECT_TRUE(listRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(rect));
         // Its handle shows on the window's background without the pointer near it.

@@ -152,14 +152,16 @@ Item {
                 panel.dragY = panel.moveShift.y + t.y
             }
             onFinished: function(t, cancelled) {
-                const from = panel.moveShift
+                // Numbers, not the point: a point read from a property follows the property.
+                const fromX = panel.moveShift.x
+                const fromY = panel.moveShift.y
                 panel.moving = false
                 panel.moveShift = Qt.point(0, 0)
                 panel.dragX = 0
                 panel.dragY = 0
                 if (!cancelled)
                     panel.writeIfValid(PanelFrameMath.endMove(panel.geometry, panel.canvasWidth, panel.canvasHeight,
-                                                              from.x + t.x, from.y + t.y))
+                                                              fromX + t.x, fromY + t.y))
             }
         }
         // Pinch: scales both axes about the centre; written once when it ends. With no travel threshold it starts

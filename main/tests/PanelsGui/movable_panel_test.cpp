@@ -157,6 +157,37 @@ TEST_F(MovablePanelTest, AMoveFollowsThePointerAndWritesOnceWhenItEnds) {
     EXPECT_DOUBLE_EQ(stored().x, 0.05);
 }
 
+// A stored place half off the canvas and under what the panel keeps clear of is drawn moved in, without a
+// write; a move then starts from where the panel is drawn and stores where it was let go.
+TEST_F(MovablePanelTest, APlaceThatDoesNotFitIsDrawnInsideAndAMoveStartsFromThere) {
+    frame->setProperty("keepOut", QRectF(0, 0, 800, 100));
+    frame->setProperty("geometry", PanelFrameMath::mapFromState(PanelState{0.05, 0.05}));
+    QTest::qWait(20);
+    const auto drawnBox = [&] {
+        QQuickItem* box = item(QStringLiteral("panelBox"));
+        return box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    };
+    const QRectF before = drawnBox();
+    EXPECT_EQ(before.left(), 0);
+    EXPECT_EQ(before.top(), 100);
+    EXPECT_TRUE(writes().isEmpty()) << "drawing it inside stores nothing";
+    EXPECT_EQ(stored(), (PanelState{0.05, 0.05}));
+
+    const QPoint start = inContent();
+    QTest::mousePress(window.get(), Qt::LeftButton, {}, start);
+    for (int i = 1; i <= 10; ++i) QTest::mouseMove(window.get(), start + QPoint(12 * i, 5 * i));
+    QTest::qWait(20);
+    EXPECT_NEAR(drawnBox().left(), before.left() + 120, 1) << "the panel follows the pointer from where it was";
+    EXPECT_NEAR(drawnBox().top(), before.top() + 50, 1);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, start + QPoint(120, 50));
+    QTest::qWait(20);
+    ASSERT_EQ(writes().size(), 1);
+    EXPECT_NEAR(stored().x, (before.center().x() + 120) / 800, 1e-3);
+    EXPECT_NEAR(stored().y, (before.center().y() + 50) / 600, 1e-3);
+    EXPECT_NEAR(drawnBox().left(), before.left() + 120, 1) << "and stays where it was let go";
+    EXPECT_NEAR(drawnBox().top(), before.top() + 50, 1);
+}
+
 // Each of the eight handles and the four corner grips resizes through its own edge, once, and shows its
 // resize cursor while the pointer is over it.
 TEST_F(MovablePanelTest, EachResizeHandleAndGripWritesItsOwnResize) {

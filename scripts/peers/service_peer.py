@@ -16,6 +16,10 @@ Control interface (JSON bodies; never recorded as requests):
                         seconds before answering; `drop` closes the connection without an answer (Qt sends a
                         request once more when its connection closes before any answer: drop it twice to see
                         the failure). An entry without "method" matches every method.
+                        "stream": {"bytes": N, "chunk": 65536, "pause": 0.002, "declare": false} answers 200
+                        with N bytes of "x" written a chunk at a time with a pause between chunks, declaring
+                        their length only when "declare" is true (otherwise the end of the body is the end of
+                        the connection); GET /_peer/state tells how far each stream got.
   GET  /_peer/requests  The recorded requests in arrival order: {"method", "path", "query", "headers" (names
                         in lower case), "body" (text)}.
   GET  /_peer/tokens    Every code and token issued so far (access, refresh and id tokens, codes).
@@ -31,7 +35,9 @@ Control interface (JSON bodies; never recorded as requests):
                         and each poll moves it one status on, ending at the last), "equipment_reports" (the
                         "reports" list of GET /api/device-reports, [] by default), "release" (the body of
                         GET /downloads/latest.json, null by default: 404).
-  GET  /_peer/state     {"deleted": bool, "revoked": [tokens]}.
+  GET  /_peer/state     {"deleted": bool, "revoked": [tokens], "streams": [{"path", "bytes", "sent", "ended",
+                        "cut"}]}: "ended" once the stream stopped, "cut" when the client closed the connection
+                        before the stream's last byte.
   POST /_peer/reset     Forgets scripts, records, tokens and configuration changes.
   POST /_peer/stop      Ends the server.
 
@@ -112,6 +118,7 @@ class PeerState:
         self.deleted = False
         self.board = None
         self.job = None  # the last posted workout's job: {"workoutId", "step"}
+        self.streams = []  # the streamed answers: {"path", "bytes", "sent", "ended", "cut"}
 
     def new_token(self, kind: str) -> str:
         token = f"{kind}-{secrets.token_urlsafe(24)}"
@@ -227,10 +234,38 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
             return
-        if "json" in entry:
+        if "stream" in entry:
+            self.stream(entry["stream"])
+        elif "json" in entry:
             self.answer(entry.get("status", 200), entry["json"], headers=entry.get("headers"))
         else:
             self.answer(entry.get("status", 200), raw=entry.get("body", "").encode(), headers=entry.get("headers"))
+
+    def stream(self, settings: dict):
+        total = int(settings["bytes"])
+        chunk = b"x" * int(settings.get("chunk", 65536))
+        record = {"path": urllib.parse.urlsplit(self.path).path, "bytes": total, "sent": 0, "ended": False,
+                  "cut": False}
+        with STATE.lock:
+            STATE.streams.append(record)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if settings.get("declare"):
+            self.send_header("Content-Length", str(total))
+        else:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        try:
+            while record["sent"] < total:
+                part = chunk[:total - record["sent"]]
+                self.wfile.write(part)
+                self.wfile.flush()
+                record["sent"] += len(part)
+                time.sleep(float(settings.get("pause", 0.002)))
+        except (ConnectionError, OSError):
+            record["cut"] = True
+        record["ended"] = True
 
     def control(self, method: str, command: str, body: bytes):
         request = json.loads(body) if body else {}
@@ -255,7 +290,7 @@ class Handler(BaseHTTPRequestHandler):
                 STATE.config.update(request)
                 self.answer(200, STATE.config)
             elif command == "state":
-                self.answer(200, {"deleted": STATE.deleted, "revoked": STATE.revoked})
+                self.answer(200, {"deleted": STATE.deleted, "revoked": STATE.revoked, "streams": STATE.streams})
             elif command == "reset" and method == "POST":
                 STATE.reset()
                 self.answer(200, {})

@@ -127,6 +127,15 @@ class ServicePeerTest(unittest.TestCase):
         status, body, _ = self.call("GET", "/api/device-reports", headers=bearer)
         self.assertEqual((status, json.loads(body)), (200, {"reports": [{"workoutId": "w1"}]}))
 
+    def test_a_stream_read_whole_ends_uncut(self):
+        for declare in (False, True):
+            self.call("POST", "/_peer/script", body={"path": "/big", "stream": {"bytes": 200000, "chunk": 30000,
+                                                                                "pause": 0, "declare": declare}})
+            status, body, _ = self.call("GET", "/big")
+            self.assertEqual((status, len(body), set(body)), (200, 200000, {ord("x")}))
+        streams = json.loads(self.call("GET", "/_peer/state")[1])["streams"]
+        self.assertEqual([(s["sent"], s["ended"], s["cut"]) for s in streams], [(200000, True, False)] * 2)
+
     def access_token(self):
         refresh = json.loads(self.call("POST", "/_peer/grant", body={})[1])["refresh_token"]
         form = {"grant_type": "refresh_token", "refresh_token": refresh, "client_id": "pedalwick-test-client"}

@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include "Account/AccountTexts.hpp"
+#include "App/HandedOverArguments.hpp"
 #include "support/log_capture.hpp"
 #include "support/qt_printers.hpp"
 
@@ -106,18 +107,24 @@ TEST_F(SignInTest, AnAnswerThatIsNotTheExpectedOneSendsNoTokenRequest) {
     }
 }
 
-TEST_F(SignInTest, PressingAgainOrWaitingTooLongCancelsAndALateAnswerChangesNothing) {
+TEST_F(SignInTest, PressingAgainStartsAFreshSignInAndTheGivenUpOnesAnswerChangesNothing) {
     auto store = makeStore(peerConfig(), AccountStore::Timing{.signInWaitSeconds = 300});
     store->signIn();
     const QUrl late = providerAnswer();
-    store->signIn();  // pressed again: cancelled, no new page
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_FALSE(store->signingIn());
-    EXPECT_FALSE(store->busy());
-    EXPECT_EQ(store->status(), QString());
-    EXPECT_TRUE(store->receiveCallback(late));
+    store->signIn();  // pressed again: the waiting sign-in is given up and a fresh one opens
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(QUrlQuery(opened[0]).queryItemValue("state"), QUrlQuery(opened[1]).queryItemValue("state"));
+    EXPECT_TRUE(store->signingIn());
+    EXPECT_TRUE(store->busy());
+    EXPECT_EQ(store->status(), AccountTexts::signingIn);
+    EXPECT_TRUE(store->receiveCallback(late));  // the first page's answer, late: dropped
+    EXPECT_TRUE(store->signingIn());
     EXPECT_FALSE(requestLines().contains("POST /oauth2/token"));
+    EXPECT_TRUE(store->receiveCallback(providerAnswer()));
+    ASSERT_TRUE(spinUntil([&] { return !store->busy(); }));
+    EXPECT_EQ(store->status(), AccountTexts::signedIn);
 
+    store->signOut();
     store->signIn();
     EXPECT_TRUE(store->signingIn());
     clock.advance(300);
@@ -125,6 +132,34 @@ TEST_F(SignInTest, PressingAgainOrWaitingTooLongCancelsAndALateAnswerChangesNoth
     EXPECT_FALSE(store->signingIn());
     EXPECT_EQ(store->status(), QString());
     EXPECT_EQ(store->state(), State::signedOut);
+}
+
+// However the browser's answer is spelled or mangled, an address of the application's scheme goes to the
+// waiting sign-in, which refuses what it cannot read; its code never reaches the log.
+TEST_F(SignInTest, AHandedOverAnswerInAnyLetterCaseOrShapeReachesTheSignInAndIsNeverLogged) {
+    const QString cases[] = {
+        "pedalwick://oauth-callback?code=SECRET-CODE&state=x%zz",
+        "PEDALWICK://OAUTH-CALLBACK?code=SECRET-CODE&state=%",
+        "PEDALWICK://oauth-callback?code=SECRET-CODE&state=forged",
+        "PedalWick://oauth-callback#code=SECRET-CODE%%",
+        "pEdAlWiCk:oauth-callback?code=SECRET-CODE&state=x%zz",
+        "pedalwick://oauth callback?code=SECRET-CODE",
+        "pedalwick://[oauth-callback?code=SECRET-CODE",
+    };
+    auto store = makeStore(peerConfig());
+    for (const QString& argument : cases) {
+        SCOPED_TRACE(argument.toStdString());
+        testing_support::LogCapture capture(logging::LogLevel::Trace);
+        store->signIn();
+        ASSERT_TRUE(store->signingIn());
+        takeHandedOverArguments({QStringLiteral("--simulate"), argument}, *store);
+        EXPECT_FALSE(store->signingIn());
+        EXPECT_EQ(store->status(), AccountTexts::signInMismatch);
+        for (const std::string& message : capture.messages()) {
+            EXPECT_EQ(message.find("SECRET-CODE"), std::string::npos) << message;
+        }
+    }
+    EXPECT_FALSE(requestLines().contains("POST /oauth2/token"));
 }
 
 TEST_F(SignInTest, WithoutConfigurationOrBrowserNothingStarts) {

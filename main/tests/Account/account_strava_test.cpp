@@ -59,6 +59,27 @@ TEST_F(StravaTest, SavingAnFtpSendsTheTestsKindAndKeepsTheStatusMeanwhile) {
     EXPECT_EQ(AccountTexts::ftpSaved(247), "FTP 247 W saved to your account");
 }
 
+TEST_F(StravaTest, AUserAnswerNeverReplacesOneFromALaterRequest) {
+    keepRefreshToken(peer.grant());
+    auto store = makeStore(peerConfig());
+    // A reload of the user goes out first; its answer, the user as the server knew it then, comes back last.
+    peer.script({{"method", "GET"}, {"path", "/api/me"}, {"delay", 1.0},
+                 {"json", QJsonObject{{"user", QJsonObject{{"id", "user-1"}, {"strava", QJsonObject{{"connected", false}}}}}}}});
+    std::optional<AccountResult<Unit>> reloaded;
+    store->loadUser([&](AccountResult<Unit> result) { reloaded = result; });
+    store->saveFtp(recording::FtpEstimate{plan::FtpTest::Ramp, 124, 165.0, 60, 0.75});
+    ASSERT_TRUE(spinUntil([&] { return reloaded.has_value() && !store->busy(); }));
+    EXPECT_TRUE(*reloaded);
+    EXPECT_EQ(requestLines().mid(1), (QStringList{"GET /api/me", "PUT /api/me/ftp"}));
+    EXPECT_EQ(store->status(), AccountTexts::ftpSaved(124));
+    ASSERT_TRUE(store->user() && store->user()->ftp) << "the saved FTP was replaced by an older answer";
+    EXPECT_EQ(store->user()->ftp->watts, 124);
+
+    // An answer to a later request still replaces an earlier one.
+    ASSERT_TRUE(loadUser(*store));
+    EXPECT_EQ(store->user()->ftp->watts, 124);
+}
+
 TEST_F(StravaTest, JoiningTheWaitlistSendsTheAddressEvenWhenEmpty) {
     settings.remove(AccountStore::emailKey);
     keepRefreshToken(peer.grant());

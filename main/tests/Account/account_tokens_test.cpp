@@ -1,9 +1,11 @@
 // The account store's tokens against the service peer and the real Secret Service: the sign-in kept in the
 // keychain across launches, the refresh that the first request makes, one refresh for concurrent callers,
-// forgetting a sign-in, and a keychain that cannot take the token.
+// a refresh that fails on the way (the sign-in kept) or is refused (the sign-in forgotten), forgetting a
+// sign-in, and a keychain that cannot take the token.
 #include "account_fixture.hpp"
 
 #include <QFile>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include "Account/AccountTexts.hpp"
@@ -29,6 +31,19 @@ TEST_F(AccountFixture, TheStateAtCreationFollowsConfigurationAndKeychain) {
     keepRefreshToken(QStringLiteral("refresh-from-an-earlier-run"));
     EXPECT_EQ(makeStore(peerConfig())->state(), State::signedIn);
     EXPECT_EQ(makeStore(std::nullopt)->state(), State::notConfigured);
+}
+
+// The keychain may be locked and ask for a password: the store is made without waiting for it, so nothing else
+// of the application runs half built in a nested event loop meanwhile.
+TEST_F(AccountFixture, TheStoreIsMadeWithoutWaitingForTheKeychain) {
+    keepRefreshToken(peer.grant());
+    bool otherWorkRan = false;
+    QTimer::singleShot(0, [&] { otherWorkRan = true; });
+    auto store = std::make_unique<AccountStore>(
+        peerConfig(), AccountStore::Services{settings, secrets, scheduler, clock, HttpClient(session), browser},
+        AccountStore::Timing{});
+    EXPECT_FALSE(otherWorkRan) << "events ran while the store was being made";
+    EXPECT_TRUE(spinUntil([&] { return store->state() == State::signedIn; }));
 }
 
 TEST_F(AccountFixture, AStoredSignInRefreshesBeforeItsFirstRequest) {
@@ -139,34 +154,67 @@ TEST_F(AccountFixture, ConcurrentCallersShareOneRefresh) {
     EXPECT_EQ(store->state(), State::signedIn);
 }
 
-TEST_F(AccountFixture, ARefusedOrFailedRefreshForgetsTheSignIn) {
+TEST_F(AccountFixture, OnlyTheProvidersRefusalOfARefreshForgetsTheSignIn) {
     const struct {
         const char* name;
-        QJsonObject script;  // the token endpoint's answer; empty: the provider's own refusal of an unknown token
+        QJsonObject script;  // the token endpoint's answer to the refresh; empty: the provider's own answer
+        bool refused;        // the provider said the refresh token is no good
     } cases[] = {
-        {"unknown refresh token", {}},
-        {"provider down", {{"status", 503}, {"body", "down"}}},
-        {"connection dropped", {{"drop", true}, {"times", 2}}},
+        {"unknown refresh token: 400 invalid_grant", {}, true},
+        {"401 from the provider", {{"status", 401}, {"json", QJsonObject{{"error", "invalid_client"}}}}, true},
+        {"provider down: 503", {{"status", 503}, {"body", "down"}}, false},
+        {"another status: 500", {{"status", 500}, {"json", QJsonObject{{"error", "server_error"}}}}, false},
+        {"connection dropped", {{"drop", true}, {"times", 2}}, false},
+        {"no answer in time", {{"delay", 2}, {"status", 200}}, false},
+        {"an answer that cannot be read", {{"status", 200}, {"body", "<html></html>"}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        keepRefreshToken(QStringLiteral("refresh-the-provider-does-not-know"));
+        const QString stored = c.refused && c.script.isEmpty() ? QStringLiteral("refresh-the-provider-does-not-know")
+                                                                : peer.grant();
+        keepRefreshToken(stored);
         settings.set(AccountStore::emailKey, QStringLiteral("rider@example.com"));
         if (!c.script.isEmpty()) {
             QJsonObject script = c.script;
             script["path"] = "/oauth2/token";
             peer.script(script);
         }
-        auto store = makeStore(peerConfig());
+        auto store = makeStore(peerConfig(), AccountStore::Timing{.requestTimeoutMs = 500});
         ASSERT_EQ(store->state(), State::signedIn);
+        const qsizetype apiCalls = requestLines().count("GET /api/me");
         const auto answer = send(*store, "GET", "api/me");
         ASSERT_FALSE(answer);
-        EXPECT_EQ(answer.error().description(), AccountTexts::signInExpired);
-        EXPECT_EQ(store->state(), State::signedOut);
-        EXPECT_EQ(keychainToken(), std::nullopt);
-        EXPECT_FALSE(settings.contains(AccountStore::emailKey));
+        EXPECT_EQ(requestLines().count("GET /api/me"), apiCalls);
+        if (c.refused) {
+            EXPECT_EQ(answer.error().description(), AccountTexts::signInExpired);
+            EXPECT_EQ(store->state(), State::signedOut);
+            EXPECT_EQ(keychainToken(), std::nullopt);
+            EXPECT_FALSE(settings.contains(AccountStore::emailKey));
+            continue;
+        }
+        // Kept: the network is back for the next request, which refreshes with the same token.
+        EXPECT_EQ(answer.error().description(), QStringLiteral("Can't reach PedalWick; you're still signed in"));
+        EXPECT_EQ(store->state(), State::signedIn);
+        EXPECT_EQ(keychainToken(), stored);
+        EXPECT_TRUE(settings.contains(AccountStore::emailKey));
+        const auto next = send(*store, "GET", "api/me");
+        EXPECT_TRUE(next) << next.error().description().toStdString();
+        EXPECT_EQ(store->state(), State::signedIn);
+        EXPECT_EQ(requestLines().count("GET /api/me"), apiCalls + 1);
     }
-    EXPECT_EQ(requestLines().count("GET /api/me"), 0);
+}
+
+TEST_F(AccountFixture, AtLaunchWithoutANetworkTheSignInIsKept) {
+    keepRefreshToken(peer.grant());
+    peer.script({{"path", "/oauth2/token"}, {"drop", true}, {"times", 2}});
+    auto store = makeStore(peerConfig());
+    scheduler.runDue();  // the start-up reload
+    ASSERT_TRUE(spinUntil([&] { return !store->status().isEmpty(); }));
+    EXPECT_EQ(store->status(), QStringLiteral("Can't reach PedalWick; you're still signed in"));
+    EXPECT_EQ(store->state(), State::signedIn);
+    EXPECT_TRUE(keychainToken());
+    ASSERT_TRUE(loadUser(*store));
+    EXPECT_TRUE(store->hasUser());
 }
 
 TEST_F(AccountFixture, WithoutAStoredTokenARequestAsksForASignIn) {

@@ -161,7 +161,7 @@ TEST_F(AccountUploadTest, AFailedPushShowsWhyAndCountsUnreachableOrRejected) {
     }
 }
 
-TEST_F(AccountUploadTest, FailedPollsAreSkippedSilentlyAndTheFollowingEndsAfterSixtyPolls) {
+TEST_F(AccountUploadTest, FailedPollsAreSkippedSilentlyAndTheFollowingGivesUpAfterSixtyPolls) {
     configureJob(QStringLiteral("job-slow"), {"processing"});
     auto store = uploadingStore();
     push(*store, "w-4");
@@ -173,8 +173,8 @@ TEST_F(AccountUploadTest, FailedPollsAreSkippedSilentlyAndTheFollowingEndsAfterS
     EXPECT_EQ(store->job()->status, "processing");
     scheduler.advance(60.0);
     spinUntil([] { return false; }, 100);
-    EXPECT_EQ(polls().size(), 60);
-    EXPECT_EQ(store->status(), AccountTexts::uploading);
+    EXPECT_EQ(polls().size(), 60) << "a 61st poll never happens";
+    EXPECT_EQ(store->status(), QStringLiteral("Strava is still processing this ride; check Strava later"));
     EXPECT_TRUE(results.isEmpty());
 }
 

@@ -1,5 +1,5 @@
 // The one HTTP helper against the service peer on 127.0.0.1: statuses read before Qt's error, redirects that
-// are followed and those that are not, dropped connections and time-outs.
+// are followed and those that are not, dropped connections, time-outs and answers too large to take.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -118,6 +118,35 @@ TEST_F(HttpClientTest, NetworkFailuresAreFailuresWithTheirOwnText) {
     const auto refused = exchange({"GET", closed});
     ASSERT_FALSE(refused);
     EXPECT_FALSE(refused.error().description.isEmpty());
+}
+
+TEST_F(HttpClientTest, AnAnswerOverFourMebibytesIsCutOffWhileItArrives) {
+    constexpr int limit = 4 * 1024 * 1024;
+    // Far more than the limit, slowly: read whole it would take the peer seconds to send.
+    for (const bool declared : {false, true}) {
+        SCOPED_TRACE(declared ? "length declared" : "length undeclared");
+        const qsizetype stream = peer.state()["streams"].toArray().size();
+        peer.script({{"path", "/big"},
+                     {"stream", QJsonObject{{"bytes", 16 * limit}, {"chunk", 65536}, {"pause", 0.002}, {"declare", declared}}}});
+        const auto outcome = exchange({"GET", peer.url("/big")});
+        ASSERT_FALSE(outcome) << "took " << outcome->body.size() << " bytes";
+        EXPECT_EQ(outcome.error().description, "The answer was too large");
+        QJsonObject sent;
+        ASSERT_TRUE(spinUntil([&] {
+            sent = peer.state()["streams"].toArray().at(stream).toObject();
+            return sent["ended"].toBool();
+        }));
+        EXPECT_TRUE(sent["cut"].toBool());
+        EXPECT_LT(sent["sent"].toDouble(), 8.0 * limit);
+    }
+    // The limit itself is an answer; one byte more is not.
+    for (const int bytes : {limit, limit + 1}) {
+        SCOPED_TRACE(bytes);
+        peer.script({{"path", "/edge"}, {"stream", QJsonObject{{"bytes", bytes}, {"chunk", 1 << 20}, {"pause", 0}}}});
+        const auto outcome = exchange({"GET", peer.url("/edge")});
+        EXPECT_EQ(outcome.has_value(), bytes == limit);
+        if (outcome) EXPECT_EQ(outcome->body.size(), limit);
+    }
 }
 
 TEST(HttpPaths, ServerIdsBecomeOneSegment) {

@@ -73,7 +73,8 @@ void PushFlowTest::makePopover() {
 }
 
 void PushFlowTest::makeView() {
-    log.start();
+    if (!logStarted) log.start();
+    logStarted = true;
     settings.set(QStringLiteral("onboardingVersion"), 1);
     view = std::make_unique<ContentView>(ContentView::Dependencies{
         scheduler, clock, settings, log, quit, services, *sensors, sensors.get(), account.get(), sensors.get(),

@@ -71,6 +71,7 @@ protected:
     std::unique_ptr<AccountStore> account;
     std::unique_ptr<PushPopover> popover;
     SessionLog log{root.filePath(QStringLiteral("logs")), clock, nullptr};
+    bool logStarted = false;
     std::vector<std::string> ends;
     QuitCoordinator quit{[this] { ends.push_back("will terminate"); }, [this] { ends.push_back("terminate"); }};
     RecordingServices services;

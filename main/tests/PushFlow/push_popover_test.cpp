@@ -334,41 +334,57 @@ TEST_F(PushFlowTest, TheNoteKeepsTwoThousandCharactersForItsWorkoutOnly) {
     EXPECT_EQ(popover->note(), "") << "the next workout starts with an empty note";
 }
 
-TEST_F(PushFlowTest, AFinishedFtpTestGoesToTheAccountOnlyWhenSignedIn) {
-    for (const bool signedIn : {true, false}) {
-        SCOPED_TRACE(signedIn);
-        savedFtps.clear();
-        launchSensors();
-        launchAccount(signedIn ? std::optional<QJsonObject>(stravaUser) : std::nullopt);
-        makePopover();
+// Through the main window's wiring: the workout that becomes the pending push saves its FTP once, signed in;
+// the same workout restored from its journal at the next launch sends nothing.
+TEST_F(PushFlowTest, AFinishedFtpTestIsSavedOnceWhenItEndsAndNotAgainAtTheNextLaunch) {
+    const auto rampTest = [this] {
         sensors->startWorkout(plan::builtin_plans().at(0));  // the ramp test
         scheduler.advance(400);
         central->world().setEffort(RiderEffort::Stop, clock.monotonicSeconds());
         scheduler.advance(4);
         sensors->stopWorkout();
+    };
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn);
+        view.reset();
+        launchSensors();
+        launchAccount(signedIn ? std::optional<QJsonObject>(stravaUser) : std::nullopt);
+        makeView();
+        view->appeared();
+        rampTest();
         ASSERT_TRUE(sensors->hasPendingPush());
         const auto estimate = sensors->pendingPush()->ftp_estimate();
         ASSERT_TRUE(estimate);
-        EXPECT_EQ(popover->rows().first().toMap()["label"].toString(), "FTP");
-        popover->workoutFinished();
-        ASSERT_EQ(savedFtps.size(), signedIn ? 1 : 0);
-        if (!signedIn) continue;
-        EXPECT_EQ(savedFtps[0], *estimate);
-        ASSERT_TRUE(spinUntil([&] { return requestLines().contains("PUT /api/me/ftp"); }));
-        EXPECT_EQ(lastBody(QStringLiteral("/api/me/ftp")),
-                  (QJsonObject{{"watts", estimate->ftp_watts}, {"test", "ramp"}}));
-        EXPECT_TRUE(spinUntil([&] { return account->status() == AccountTexts::ftpSaved(estimate->ftp_watts); }))
-            << account->status().toStdString();
+        EXPECT_EQ(view->pushPopover()->rows().first().toMap()["label"].toString(), "FTP");
+        if (signedIn) {
+            ASSERT_TRUE(spinUntil([&] { return requestLines().contains("PUT /api/me/ftp"); }));
+            EXPECT_EQ(lastBody(QStringLiteral("/api/me/ftp")),
+                      (QJsonObject{{"watts", estimate->ftp_watts}, {"test", "ramp"}}));
+            EXPECT_TRUE(spinUntil([&] { return account->status() == AccountTexts::ftpSaved(estimate->ftp_watts); }))
+                << account->status().toStdString();
+        } else {
+            view->pushPopover()->trash();  // nothing waits for the next round
+        }
+        pass(1);
+        EXPECT_EQ(requestLines().count("PUT /api/me/ftp"), signedIn ? 1 : 0);
     }
-    EXPECT_EQ(requestLines().count("PUT /api/me/ftp"), 1) << "signed out, nothing reaches the account server";
 
+    // The next launch finds the finished test waiting in its journal and shows it again, saving nothing.
+    view.reset();
     launchSensors();
+    ASSERT_TRUE(sensors->hasPendingPush());
     launchAccount(stravaUser);
-    makePopover();
+    makeView();
+    view->appeared();
+    scheduler.runDue();
+    EXPECT_TRUE(view->showPush());
+    pass(1);
+    EXPECT_EQ(requestLines().count("PUT /api/me/ftp"), 1);
+
+    // A free ride is no test.
+    view->pushPopover()->trash();
     ride(30);
-    popover->workoutFinished();
-    EXPECT_TRUE(savedFtps.isEmpty()) << "a free ride is no test";
-    pass(0);
+    pass(1);
     EXPECT_EQ(requestLines().count("PUT /api/me/ftp"), 1);
 }
 

@@ -123,6 +123,51 @@ TEST_F(PushWindowTest, SignedInTheEquipmentSectionAndTheFollowedJob) {
     EXPECT_FALSE(sensors->hasPendingPush());
 }
 
+// How much of the spinner's lime the status row shows.
+int limePixels(const QImage& shot, QQuickItem* row) {
+    const QRect area = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toAlignedRect();
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y) {
+        for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.green() > 180 && c.red() < 170 && c.blue() < 140) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(PushWindowTest, AnUploadStravaNeverFinishesStopsSpinningAfterTheSixtiethPoll) {
+    configureJob({"processing"});
+    launchSensors();
+    launchAccount(stravaUser);
+    makePopover();
+    ride(120);
+    showPopover();
+    click(item("pushToStravaKey"));
+    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+    ASSERT_TRUE(spinUntil([&] { return textOf("statusLine") == "UPLOADING TO STRAVA…"; }));
+    EXPECT_GT(limePixels(shoot("push-popover-uploading"), item("statusRow")), 0) << "the spinner turns";
+
+    const auto polls = [&] { return requestLines().filter(QStringLiteral("GET /api/workouts/")).size(); };
+    for (int poll = 1; poll <= 60; ++poll) {
+        const std::size_t waiting = scheduler.pending();
+        scheduler.advance(3.0);
+        ASSERT_TRUE(spinUntil([&] { return polls() == poll; }));
+        if (poll < 60) ASSERT_TRUE(spinUntil([&] { return scheduler.pending() == waiting; }));
+    }
+    pass(30);
+    EXPECT_EQ(polls(), 60) << "a 61st poll never happens";
+    ASSERT_TRUE(spinUntil([&] {
+        return textOf("statusLine") == "STRAVA IS STILL PROCESSING THIS RIDE; CHECK STRAVA LATER";
+    })) << textOf("statusLine").toStdString();
+    spinUntil([] { return false; }, 100);
+    EXPECT_EQ(limePixels(shoot("push-popover-still-processing"), item("statusRow")), 0) << "the spinner still turns";
+    EXPECT_TRUE(shown("saveTcxKey"));
+    EXPECT_TRUE(shown("doneKey"));
+    click(item("doneKey"));
+    EXPECT_FALSE(sensors->hasPendingPush());
+}
+
 TEST_F(PushWindowTest, SignedInWithoutAStravaLinkTheStravaKeyComesFirst) {
     launchSensors();
     launchAccount(QJsonObject{{"id", "u-2"}, {"strava", QJsonObject{{"connected", false}}}});

@@ -185,9 +185,8 @@ TEST_F(SignInHandOverTest, AMalformedAnswerEndsTheSignInAndLeavesNoTraceOfItsCod
     QFile logFile(log.filePath());
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(logFile.readAll().contains(AccountTexts::signInMismatch.toUtf8()));  // the log saw the sign-in end
-    QStringList places{folder.path()};
-    for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericStateLocation,
-                                QStandardPaths::GenericCacheLocation, QStandardPaths::GenericDataLocation}) {
+    QStringList places{folder.path(), AppPaths::config(), AppPaths::logs()};
+    for (const auto location : {QStandardPaths::GenericCacheLocation, QStandardPaths::GenericDataLocation}) {
         places << QDir(QStandardPaths::writableLocation(location)).filePath(QStringLiteral("pedalwick"));
     }
     int files = 0;

@@ -195,7 +195,9 @@ TEST_F(SignInHandOverTest, AMalformedAnswerEndsTheSignInAndLeavesNoTraceOfItsCod
         while (it.hasNext()) {
             QFile file(it.next());
             ++files;
-            if (file.open(QIODevice::ReadOnly)) EXPECT_FALSE(file.readAll().contains(code)) << file.fileName().toStdString();
+            if (file.open(QIODevice::ReadOnly)) {
+                EXPECT_FALSE(file.readAll().contains(code)) << file.fileName().toStdString();
+            }
         }
     }
     EXPECT_GT(files, 1);  // the session log and the settings at least

@@ -144,8 +144,12 @@ TEST_F(HttpClientTest, AnAnswerOverFourMebibytesIsCutOffWhileItArrives) {
         SCOPED_TRACE(bytes);
         peer.script({{"path", "/edge"}, {"stream", QJsonObject{{"bytes", bytes}, {"chunk", 1 << 20}, {"pause", 0}}}});
         const auto outcome = exchange({"GET", peer.url("/edge")});
-        EXPECT_EQ(outcome.has_value(), bytes == limit);
-        if (outcome) EXPECT_EQ(outcome->body.size(), limit);
+        ASSERT_EQ(static_cast<bool>(outcome), bytes == limit);
+        if (outcome) {
+            EXPECT_EQ(outcome->body.size(), limit);
+        } else {
+            EXPECT_EQ(outcome.error().description, "The answer was too large");
+        }
     }
 }
 

@@ -62,5 +62,8 @@ void AccountStore::equipmentReports(Done<std::vector<account::EquipmentReportSum
 }
 
 void AccountStore::sendCrashReport(const QByteArray& body, Done<Unit> done) {
-    send("POST", QStringLiteral("api/crash-reports"), body, state_ == State::signedIn, unitReply(std::move(done)));
+    // Signed in or not is known once the keychain answered.
+    whenReady([this, body, done = std::move(done)] {
+        send("POST", QStringLiteral("api/crash-reports"), body, state_ == State::signedIn, unitReply(done));
+    });
 }

@@ -10,6 +10,12 @@ void AccountStore::send(const QByteArray& method, const QString& path, std::opti
 void AccountStore::sendOnce(const QByteArray& method, const QString& path, std::optional<QByteArray> body,
                             bool authorized, bool retried, Reply done) {
     if (!config_) return done(Err{AccountError::message(AccountTexts::notConfigured)});
+    // Whether a sign-in is stored is known only once the keychain answered.
+    if (checkingKeyring_) {
+        return whenReady([this, method, path, body = std::move(body), authorized, retried, done = std::move(done)] {
+            sendOnce(method, path, body, authorized, retried, done);
+        });
+    }
     HttpRequest request{method, appendPath(config_->apiBase, path), {}, body};
     if (body) request.headers.emplaceBack("Content-Type", "application/json");
 

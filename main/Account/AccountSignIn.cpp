@@ -1,13 +1,15 @@
 // Signing in through the browser (authorization code with PKCE, the answer coming back as a
-// "pedalwick://oauth-callback" address), signing out and the identity provider's settings page.
+// "pedalwick://oauth-callback" address handed over by a later launch), signing out and the identity
+// provider's settings page.
+#include <QPointer>
 #include <QUrlQuery>
 
 #include "Account/AccountStore.hpp"
 #include "Account/AccountTexts.hpp"
 #include "Account/CallbackQuery.hpp"
 
-bool AccountStore::isCallback(const QUrl& url) {
-    return url.isValid() && url.scheme() == QLatin1String(AccountConfig::redirectScheme);
+bool AccountStore::isCallback(const QString& address) {
+    return address.startsWith(QLatin1String(AccountConfig::redirectScheme) + u':', Qt::CaseInsensitive);
 }
 
 QUrl AccountStore::authorizeUrl(const Pkce& values) const {
@@ -34,7 +36,18 @@ QUrl AccountStore::authorizeUrl(const Pkce& values) const {
 
 void AccountStore::signIn() {
     if (!config_) return;
-    if (pendingSignIn_) return endPendingSignIn(Err{AccountError::cancelled()});
+    whenReady([this] {
+        // Pressed again while a sign-in waits: its page was perhaps closed (the browser does not say so).
+        if (pendingSignIn_) {
+            givenUpSignIns_.append(pendingSignIn_->values.state);
+            if (givenUpSignIns_.size() > 8) givenUpSignIns_.removeFirst();
+            endPendingSignIn(Err{AccountError::cancelled()});
+        }
+        startSignIn();
+    });
+}
+
+void AccountStore::startSignIn() {
     run(AccountTexts::signingIn, [this](Finish finish) {
         const auto values = Pkce::make();
         if (!values) return finish(Err{AccountError::message(AccountTexts::noSecureRandom)});
@@ -42,11 +55,18 @@ void AccountStore::signIn() {
         if (!address.isValid() || !AccountConfig::usableAddress(address)) {
             return finish(Err{AccountError::message(AccountTexts::badSignInAddress)});
         }
-        if (!openUrl_ || !openUrl_(address)) return finish(Err{AccountError::message(AccountTexts::signInWindowFailed)});
+        if (!openUrl_) return finish(Err{AccountError::message(AccountTexts::signInWindowFailed)});
+        const quint64 attempt = ++signInAttempt_;
         pendingSignIn_ = PendingSignIn{*values, std::move(finish), scheduler_.after(timing_.signInWaitSeconds, [this] {
                                            endPendingSignIn(Err{AccountError::cancelled()});
                                        })};
         emit busyChanged();  // `signingIn` follows
+        openUrl_(address, [self = QPointer<AccountStore>(this), attempt](bool opened) {
+            // The desktop found no browser: nobody will answer this sign-in.
+            if (self && !opened && self->signInAttempt_ == attempt) {
+                self->endPendingSignIn(Err{AccountError::message(AccountTexts::signInWindowFailed)});
+            }
+        });
     });
 }
 
@@ -55,20 +75,31 @@ void AccountStore::endPendingSignIn(AccountResult<QString> outcome) {
     const Finish finish = std::move(pendingSignIn_->finish);
     pendingSignIn_.reset();
     finish(std::move(outcome));
+    emit busyChanged();  // `signingIn` follows
 }
 
-bool AccountStore::receiveCallback(const QUrl& url) {
-    if (!isCallback(url)) return false;
-    if (url.host() != QLatin1String(AccountConfig::redirectHost)) {
-        completeConnect(url);
-        return true;
+bool AccountStore::receiveCallback(const QString& address) {
+    if (!isCallback(address)) return false;
+    const QUrl url(address, QUrl::StrictMode);
+    whenReady([this, url] { takeCallback(url); });
+    return true;
+}
+
+void AccountStore::takeCallback(const QUrl& url) {
+    // Nothing of an address that does not parse can be trusted, nor which operation it answers: the sign-in
+    // that waits takes it as not matching its request.
+    if (url.isValid() && url.host() != QLatin1String(AccountConfig::redirectHost)) return completeConnect(url);
+    if (!pendingSignIn_) return;  // an answer nobody waits for (a sign-in that was cancelled): dropped
+    if (url.isValid()) {
+        const auto state = firstQueryValue(url, QStringLiteral("state"));
+        if (state && givenUpSignIns_.contains(*state)) return;  // a given-up sign-in's answer: dropped
     }
-    if (!pendingSignIn_) return true;  // an answer nobody waits for (a sign-in that was cancelled): dropped
     const Pkce values = pendingSignIn_->values;
     Finish finish = std::move(pendingSignIn_->finish);
     pendingSignIn_.reset();
+    emit busyChanged();
+    if (!url.isValid()) return finish(Err{AccountError::message(AccountTexts::signInMismatch)});
     completeSignIn(values, url, std::move(finish));
-    return true;
 }
 
 void AccountStore::completeSignIn(const Pkce& values, const QUrl& callback, Finish finish) {
@@ -96,14 +127,16 @@ void AccountStore::completeSignIn(const Pkce& values, const QUrl& callback, Fini
 }
 
 void AccountStore::signOut() {
-    endPendingSignIn(Err{AccountError::cancelled()});
-    endPendingConnect(Err{AccountError::cancelled()});
-    revokeRefreshToken();
-    clearSession();
-    setStatus(AccountTexts::signedOut);
+    whenReady([this] {
+        endPendingSignIn(Err{AccountError::cancelled()});
+        endPendingConnect(Err{AccountError::cancelled()});
+        revokeRefreshToken();
+        clearSession();
+        setStatus(AccountTexts::signedOut);
+    });
 }
 
 void AccountStore::openLoginSettings() {
     if (!config_ || !openUrl_) return;
-    openUrl_(providerUrl(QStringLiteral("settings")));
+    openUrl_(providerUrl(QStringLiteral("settings")), [](bool) {});
 }

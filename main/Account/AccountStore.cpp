@@ -1,5 +1,7 @@
 #include "Account/AccountStore.hpp"
 
+#include <QPointer>
+
 #include "Account/AccountTexts.hpp"
 #include "Account/AnswerReading.hpp"
 #include "Support/AppLog.hpp"
@@ -20,12 +22,33 @@ AccountStore::AccountStore(std::optional<AccountConfig> config, Services service
       refreshToken_(services.secrets),
       pushResult_(std::move(services.pushResult)) {
     email_ = settings_.text(emailKey).value_or(QString());
-    if (config_) state_ = refreshToken_.token() ? State::signedIn : State::signedOut;
-
-    if (state_ == State::signedIn) scheduler_.post([this] { reloadAtStart(); });
+    if (config_) {
+        state_ = State::signedOut;
+        checkingKeyring_ = true;
+        // The keychain may answer at once, or only after the user unlocked it.
+        refreshToken_.load([self = QPointer<AccountStore>(this)] {
+            if (self) self->keyringAnswered();
+        });
+    }
     hourlyReload_ = scheduler_.every(timing_.userReloadSeconds, [this] {
         if (state_ == State::signedIn) loadUser([](AccountResult<Unit>) {});
     });
+}
+
+void AccountStore::keyringAnswered() {
+    checkingKeyring_ = false;
+    state_ = refreshToken_.token() ? State::signedIn : State::signedOut;
+    emit statusChanged();
+    if (state_ == State::signedIn) scheduler_.post([this] { reloadAtStart(); });
+    for (const auto& action : std::exchange(whenReady_, {})) action();
+}
+
+void AccountStore::whenReady(std::function<void()> action) {
+    if (checkingKeyring_) {
+        whenReady_.push_back(std::move(action));
+    } else {
+        action();
+    }
 }
 
 AccountStore::~AccountStore() = default;
@@ -71,15 +94,23 @@ void AccountStore::deleteAccount() {
 
 void AccountStore::loadUser(std::function<void(AccountResult<Unit>)> done) {
     const quint64 session = session_;
-    send("GET", QStringLiteral("api/me"), std::nullopt, true, [this, session, done](AccountResult<QByteArray> answer) {
+    const quint64 asked = askForUser();
+    send("GET", QStringLiteral("api/me"), std::nullopt, true, [this, session, asked, done](AccountResult<QByteArray> answer) {
         if (!answer) return done(Err{answer.error()});
         const QByteArray& body = *answer;
         auto user = account::read_user_envelope(answerBytes(body));
         if (!user) return done(Err{unreadableAnswer(user.error().description)});
-        // A user loaded for a sign-in that has since ended is not shown.
-        if (session == session_) setUser(std::move(user).value());
+        userAnswered(asked, session, std::move(user).value());
         done(Unit{});
     });
+}
+
+void AccountStore::userAnswered(quint64 asked, quint64 session, account::APIUser user) {
+    // A user loaded for a sign-in that has since ended is not shown, nor one older than the user shown: an
+    // answer that took longer would otherwise undo what a later request changed (a saved FTP).
+    if (session != session_ || asked < userShownFrom_) return;
+    userShownFrom_ = asked;
+    setUser(std::move(user));
 }
 
 void AccountStore::setState(State state) {

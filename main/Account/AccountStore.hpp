@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <limits>
@@ -14,6 +15,7 @@
 #include "Account/AccountError.hpp"
 #include "Account/Pkce.hpp"
 #include "Account/RefreshTokenStore.hpp"
+#include "Support/DesktopOpener.hpp"
 #include "Support/Http.hpp"
 #include "Support/Scheduler.hpp"
 #include "Window/AccountStatus.hpp"
@@ -31,9 +33,11 @@ class Settings;
 // whether the user is signed in, who the user is, the upload job being followed and what the last account
 // operation reported. It holds the access token in memory and the refresh token in the keychain, refreshes
 // the access token when a request needs it (one refresh at a time, shared by every caller that waits), and
-// reloads the user at start and every hour while signed in. `statusChanged` (of AccountStatus) tells of a new
-// state or e-mail; `statusTextChanged` of a new status line. Other features reach the server through its
-// `AccountEndpoints`. Main thread only.
+// reloads the user at start and every hour while signed in. Until the keychain has answered whether a sign-in is
+// stored (a locked keyring may first ask for its password) the store is checking the keyring: it counts as
+// signed out, and account requests, sign-in and sign-out and the browser's answers wait for the keychain.
+// `statusChanged` (of AccountStatus) tells of a new state or e-mail, or the keyring checked; `statusTextChanged`
+// of a new status line. Other features reach the server through its `AccountEndpoints`. Main thread only.
 class AccountStore : public AccountStatus, public AccountEndpoints {
     Q_OBJECT
     QML_ELEMENT
@@ -41,6 +45,7 @@ class AccountStore : public AccountStatus, public AccountEndpoints {
     Q_PROPERTY(bool configured READ configured CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY statusChanged)
     Q_PROPERTY(QString email READ email NOTIFY statusChanged)
+    Q_PROPERTY(bool checkingKeyring READ checkingKeyring NOTIFY statusChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY busyChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusTextChanged)
@@ -65,8 +70,8 @@ public:
         int jobPollLimit = 60;              // polls of one job before the store stops following it
     };
 
-    // Asks the desktop to open an address in the default browser; false when it could not.
-    using OpenUrl = std::function<bool(const QUrl&)>;
+    // Asks the desktop to open an address in the default browser, and tells whether it could.
+    using OpenUrl = ::OpenUrl;
     // One push attempt for usage counting: whether it ended well, its code ("complete", "failed",
     // "unreachable", "rejected") and the seconds from the push to the job's end when known.
     using PushResult = std::function<void(bool ok, const QString& code, std::optional<double> seconds)>;
@@ -81,14 +86,17 @@ public:
         PushResult pushResult = {};
     };
 
-    // Makes the store with the configuration read at start (none: not configured), reads the keychain when
-    // configured, and starts the start-up and hourly reloads of the user.
+    // Makes the store with the configuration read at start (none: not configured), asks the keychain for the
+    // stored sign-in when configured (without waiting for its answer), and starts the hourly reload of the
+    // user; the start-up reload follows the keychain's answer.
     AccountStore(std::optional<AccountConfig> config, Services services, Timing timing, QObject* parent = nullptr);
     ~AccountStore() override;
 
     State state() const override { return state_; }
     QString email() const override { return email_; }
     bool configured() const { return config_.has_value(); }
+    // The keychain has not yet answered whether a sign-in is stored.
+    bool checkingKeyring() const { return checkingKeyring_; }
     // The workout of the upload job being followed, if any.
     std::optional<QString> lastUploadWorkoutId() const override;
     const std::optional<account::APIUser>& user() const { return user_; }
@@ -106,22 +114,29 @@ public:
     bool signingIn() const { return pendingSignIn_.has_value(); }
     // A Strava connection waits for the browser's answer.
     bool connectingStrava() const { return pendingConnect_.has_value(); }
+    // The upload job is still being polled.
+    bool followingJob() const { return jobPoll_.active(); }
 
     // Starts the sign-in in the browser (authorization code with PKCE) and returns at once; the browser's
-    // answer comes back through `receiveCallback`. Pressed again while a sign-in waits, it ends that sign-in as
-    // cancelled (the browser tells nothing when its page is closed), as does the wait running out. Nothing at
-    // all without a configuration.
+    // answer comes back through `receiveCallback`. When the desktop cannot open the browser the sign-in ends at
+    // once with "Could not open the sign-in window". Pressed again while a sign-in waits (the browser tells
+    // nothing when its page is closed), it gives that sign-in up and starts a fresh one; the given-up one's
+    // answer, should it still come, is dropped. The wait running out ends it as cancelled. Nothing at all
+    // without a configuration.
     Q_INVOKABLE void signIn();
     // Revokes and forgets the sign-in; the status reads "Signed out".
     Q_INVOKABLE void signOut();
     // Opens the identity provider's settings page in the browser; nothing without a configuration.
     Q_INVOKABLE void openLoginSettings();
     // An address of the application's scheme the browser sent (through a later launch): "pedalwick://oauth-
-    // callback" ends the sign-in that waits, any other the Strava connection that waits. True when it was of
-    // the scheme; it is then never logged (a sign-in's carries its code).
-    bool receiveCallback(const QUrl& url);
-    // Whether `url` is an address of the application's own scheme.
-    static bool isCallback(const QUrl& url);
+    // callback" ends the sign-in that waits, any other the Strava connection that waits; one that does not
+    // parse ends the sign-in that waits as not matching its request. True when it was of the scheme; it must
+    // then never be logged (a sign-in's carries its code). Kept until the keychain has answered.
+    bool receiveCallback(const QString& address);
+    bool receiveCallback(const QUrl& url) { return receiveCallback(url.toString(QUrl::FullyEncoded)); }
+    // Whether `address` is of the application's own scheme ("pedalwick:" in any letter case), however
+    // malformed the rest of it.
+    static bool isCallback(const QString& address);
 
     // Deletes the account at the server, then revokes and forgets the sign-in. Reports through `status`.
     Q_INVOKABLE void deleteAccount();
@@ -143,8 +158,9 @@ public:
     void equipmentReports(Done<std::vector<account::EquipmentReportSummary>> done) override;
     void sendCrashReport(const QByteArray& body, Done<Unit> done) override;
     // Uploads the finished workout (AccountUpload.cpp) and returns at once: the server answers with an upload
-    // job, which is published as `job` and, while it uploads, polled until it is complete or failed (at most
-    // `jobPollLimit` polls). Reports through `status` and `busy`.
+    // job, which is published as `job` and, while it uploads, polled until it is complete or failed, or at
+    // most `jobPollLimit` times, after which the status says to look on Strava later. Reports through `status`
+    // and `busy`.
     void push(const std::shared_ptr<recording::WorkoutRecording>& recording);
     // Stops following the job and forgets it; `status` keeps its text.
     void forgetJob();
@@ -189,9 +205,16 @@ signals:
     void statusTextChanged();
 
 private:
+    // Runs `action` now, or once the keychain has answered.
+    void whenReady(std::function<void()> action);
+    void keyringAnswered();
     void setState(State state);
     void setEmail(const QString& email);
     void setUser(std::optional<account::APIUser> user);
+    // A user record answered to the request numbered `asked` (from `askForUser`) during the sign-in `session`:
+    // shown unless the sign-in ended or the answer to a later request is shown already.
+    quint64 askForUser() { return ++usersAsked_; }
+    void userAnswered(quint64 asked, quint64 session, account::APIUser user);
     void setJob(std::optional<account::APIJob> job);
     void setBusy(bool busy);
     void setStatus(const QString& status);
@@ -201,6 +224,8 @@ private:
     void dispatch(HttpRequest request, std::function<void(HttpOutcome)> done);
     void finishRefresh(AccountResult<QString> outcome);
     void reloadAtStart();
+    void takeCallback(const QUrl& url);
+    void startSignIn();
     QUrl authorizeUrl(const Pkce& values) const;
     void completeSignIn(const Pkce& values, const QUrl& callback, Finish finish);
     void endPendingSignIn(AccountResult<QString> outcome);
@@ -211,6 +236,7 @@ private:
     void track(account::APIJob job);
     void pollJob(QString path, int cycle);
     void jobEnded(const account::APIJob& job);
+    void followJobEnded();
 
     // The sign-in waiting for the browser's answer.
     struct PendingSignIn {
@@ -230,8 +256,14 @@ private:
     const PushResult pushResult_;
 
     State state_ = State::notConfigured;
+    bool checkingKeyring_ = false;
+    // What waits for the keychain's answer, in the order asked.
+    std::vector<std::function<void()>> whenReady_;
     QString email_;
     std::optional<account::APIUser> user_;
+    // Requests whose answer is the user record, numbered as sent; the number of the one shown.
+    quint64 usersAsked_ = 0;
+    quint64 userShownFrom_ = 0;
     std::optional<account::APIJob> job_;
     bool busy_ = false;
     QString status_;
@@ -245,12 +277,17 @@ private:
     quint64 session_ = 0;
     ScheduledTask hourlyReload_;
     std::optional<PendingSignIn> pendingSignIn_;
+    // The state values of sign-ins given up for a fresh one (the newest few): their answers are dropped.
+    QStringList givenUpSignIns_;
+    // Moves on with every sign-in started, so that the desktop's late word on an earlier one changes nothing.
+    quint64 signInAttempt_ = 0;
     // The Strava connection waiting for the browser's answer.
     struct PendingConnect {
         Finish finish;
         ScheduledTask timeout;
     };
     std::optional<PendingConnect> pendingConnect_;
+    quint64 connectAttempt_ = 0;
 
     // The poll of the job being followed: its next cycle's wait, and a count that moves on whenever the
     // following ends, so that an answer to a poll of a job no longer followed changes nothing.

@@ -1,6 +1,8 @@
 // The account's FTP and its Strava connection: saving a test's FTP, the Strava waitlist, connecting Strava
 // through the server's connect page in the browser (its answer comes back as an address of the application's
 // scheme, like the sign-in's) and disconnecting it.
+#include <QPointer>
+
 #include "Account/AccountStore.hpp"
 #include "Account/AccountTexts.hpp"
 #include "Account/AnswerReading.hpp"
@@ -22,11 +24,12 @@ QByteArray jsonBody(const std::function<void(json::Writer&)>& members) {
 void AccountStore::sendForUser(const QByteArray& method, const QString& path, QByteArray body, const QString& result,
                                Finish finish) {
     const quint64 session = session_;
-    send(method, path, std::move(body), true, [this, session, result, finish](AccountResult<QByteArray> answer) {
+    const quint64 asked = askForUser();
+    send(method, path, std::move(body), true, [this, session, asked, result, finish](AccountResult<QByteArray> answer) {
         if (!answer) return finish(Err{answer.error()});
         auto user = account::read_user_envelope(answerBytes(*answer));
         if (!user) return finish(Err{unreadableAnswer(user.error().description)});
-        if (session == session_) setUser(std::move(user).value());
+        userAnswered(asked, session, std::move(user).value());
         finish(result);
     });
 }
@@ -67,11 +70,18 @@ void AccountStore::connectStrava() {
             if (!page.isValid() || page.isRelative() || !AccountConfig::usableAddress(page)) {
                 return finish(Err{AccountError::message(AccountTexts::badConnectUrl)});
             }
-            if (!openUrl_ || !openUrl_(page)) return finish(Err{AccountError::message(AccountTexts::signInWindowFailed)});
+            if (!openUrl_) return finish(Err{AccountError::message(AccountTexts::signInWindowFailed)});
             endPendingConnect(Err{AccountError::cancelled()});  // a connection started meanwhile gives way
+            const quint64 attempt = ++connectAttempt_;
             pendingConnect_ = PendingConnect{finish, scheduler_.after(timing_.signInWaitSeconds, [this] {
                                                  endPendingConnect(Err{AccountError::cancelled()});
                                              })};
+            openUrl_(page, [self = QPointer<AccountStore>(this), attempt](bool opened) {
+                // The desktop found no browser: nobody will answer this connection.
+                if (self && !opened && self->connectAttempt_ == attempt) {
+                    self->endPendingConnect(Err{AccountError::message(AccountTexts::signInWindowFailed)});
+                }
+            });
         });
     });
 }

@@ -7,6 +7,8 @@ namespace AccountTexts {
 inline const QString notConfigured = QStringLiteral("Not configured");
 inline const QString signInNeeded = QStringLiteral("Sign in to PedalWick");
 inline const QString signInExpired = QStringLiteral("Your sign-in expired; sign in again");
+// A refresh of the sign-in that did not get through (no network, the provider down, an unreadable answer).
+inline const QString stillSignedIn = QStringLiteral("Can't reach PedalWick; you're still signed in");
 inline const QString tokenRefused = QStringLiteral("Authgear refused the sign-in");
 inline const QString signingIn = QStringLiteral("Signing in…");
 inline const QString signedIn = QStringLiteral("Signed in");
@@ -44,6 +46,8 @@ inline QString equipmentReportNotSent(const QString& reason) {
 inline const QString uploading = QStringLiteral("Uploading to Strava…");
 inline const QString sent = QStringLiteral("Sent");
 inline const QString onStrava = QStringLiteral("On Strava");
+// The upload job was polled for as long as the store follows one, and Strava had not finished it.
+inline const QString stillProcessing = QStringLiteral("Strava is still processing this ride; check Strava later");
 
 // "Sending 1200 samples…": a workout push on its way.
 inline QString sendingSamples(qsizetype samples) { return QStringLiteral("Sending %1 samples…").arg(samples); }

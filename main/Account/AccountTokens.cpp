@@ -1,8 +1,11 @@
 // The access and refresh tokens of the account store: token requests, the shared refresh, revocation and
-// forgetting a sign-in.
+// forgetting a sign-in. Only the identity provider's refusal of a refresh (HTTP 400 or 401) forgets the sign-in;
+// a refresh that does not get through keeps it, and the next request refreshes again.
 #include "Account/AccountStore.hpp"
 #include "Account/AccountTexts.hpp"
+#include "Support/AppLog.hpp"
 #include "Support/Clock.hpp"
+#include "Support/OutsideText.hpp"
 #include "Support/Settings.hpp"
 #include "account/token_answer.hpp"
 
@@ -36,6 +39,11 @@ void AccountStore::tokenRequest(const QMap<QString, QString>& fields, std::funct
     dispatch(std::move(request), [this, session, done](HttpOutcome outcome) {
         if (!outcome) return done(Err{AccountError::transport(outcome.error().description)});
         const QByteArray& body = outcome->body;
+        // Only 400 and 401 say the grant (the code, the refresh token) or the client is no good; any other
+        // status, or an answer that cannot be read, says nothing about it.
+        if (outcome->status == 400 || outcome->status == 401) {
+            return done(Err{AccountError::refused(AccountTexts::tokenRefused)});
+        }
         const auto answer =
             outcome->status == 200
                 ? account::read_token_response(std::string_view(body.constData(), static_cast<size_t>(body.size())))
@@ -73,9 +81,14 @@ void AccountStore::validAccessToken(std::function<void(AccountResult<QString>)> 
                  [this, session](AccountResult<Unit> refreshed) {
                      if (session != session_) {
                          finishRefresh(Err{AccountError::message(AccountTexts::signInNeeded)});
-                     } else if (!refreshed || !accessToken_) {
+                     } else if (!refreshed && refreshed.error().kind == AccountError::Kind::Refused) {
                          clearSession();
                          finishRefresh(Err{AccountError::message(AccountTexts::signInExpired)});
+                     } else if (!refreshed || !accessToken_) {
+                         // Not a refusal: the refresh token and the sign-in stay, the next request tries again.
+                         appWarn("account", QStringLiteral("Renewing the sign-in failed: ") +
+                                                cleanOutsideText(refreshed ? QString() : refreshed.error().description()));
+                         finishRefresh(Err{AccountError::transport(AccountTexts::stillSignedIn)});
                      } else {
                          finishRefresh(*accessToken_);
                      }

@@ -57,9 +57,8 @@ void AccountStore::track(account::APIJob job) {
 }
 
 // One cycle of the poll: wait, ask for the job, and either end or go on to the next cycle. A failed request or
-// an answer that cannot be read goes on silently.
+// an answer that cannot be read goes on silently. The last cycle that sees the job still uploading gives up.
 void AccountStore::pollJob(QString path, int cycle) {
-    if (cycle > timing_.jobPollLimit) return;
     const quint64 follow = jobFollow_;
     jobPoll_ = scheduler_.after(timing_.jobPollSeconds, [this, path, cycle, follow] {
         send("GET", path, std::nullopt, true, [this, path, cycle, follow](AccountResult<QByteArray> answer) {
@@ -72,12 +71,24 @@ void AccountStore::pollJob(QString path, int cycle) {
                     if (job.status == "complete" || job.status == "failed") return jobEnded(job);
                 }
             }
+            if (cycle >= timing_.jobPollLimit) {
+                followJobEnded();
+                return setStatus(AccountTexts::stillProcessing);
+            }
             pollJob(path, cycle + 1);
         });
     });
 }
 
+// The job is no longer polled: one still uploading shows no progress from now on.
+void AccountStore::followJobEnded() {
+    jobPoll_.cancel();
+    ++jobFollow_;
+    if (job_ && job_->is_uploading()) emit jobChanged();
+}
+
 void AccountStore::jobEnded(const account::APIJob& job) {
+    followJobEnded();
     const bool complete = job.status == "complete";
     std::optional<double> seconds;
     if (pushStartedAt_) seconds = clock_.monotonicSeconds() - *pushStartedAt_;

@@ -8,18 +8,19 @@ namespace {
 const QString key = QString::fromLatin1(RefreshTokenStore::account);
 }
 
-std::optional<QString> RefreshTokenStore::token() {
-    if (!read_) {
-        cached_ = secrets_.read(key);
-        read_ = true;
-    }
-    return cached_;
+void RefreshTokenStore::load(std::function<void()> ready) {
+    secrets_.read(key, [this, alive = std::weak_ptr<bool>(alive_), ready = std::move(ready)](std::optional<QString> stored) {
+        if (alive.expired()) return;  // this store is gone
+        if (!known_) cached_ = std::move(stored);
+        known_ = true;
+        if (ready) ready();
+    });
 }
 
 void RefreshTokenStore::write(const QString& token) {
-    if (read_ && cached_ == token) return;
+    if (known_ && cached_ == token) return;
     cached_ = token;
-    read_ = true;
+    known_ = true;
     secrets_.write(key, token, [](int error) {
         if (error != 0) appError("account", AccountTexts::keychainWriteFailed(error));
     });
@@ -27,6 +28,6 @@ void RefreshTokenStore::write(const QString& token) {
 
 void RefreshTokenStore::forget() {
     cached_.reset();
-    read_ = true;
+    known_ = true;
     secrets_.remove(key);
 }

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QScopeGuard>
@@ -33,6 +34,7 @@
 #include "SessionLog/SessionLog.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/Clock.hpp"
+#include "Support/DesktopOpener.hpp"
 #include "Support/OutsideText.hpp"
 #include "Support/Scheduler.hpp"
 #include "Support/Secrets.hpp"
@@ -113,11 +115,18 @@ int runApplication(int argc, char* argv[]) {
     KeychainSecrets secrets(QStringLiteral("pedalwick"));
     AccountStore account(AccountConfig::load(),
                          {Settings::standard(), secrets, mainScheduler(), systemClock(), HttpClient(),
-                          [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+                          [](const QUrl& url, Opened done) { openWithDesktop(url, std::move(done)); },
                           [&usage](bool ok, const QString& code, std::optional<double> seconds) {
                               usage.pushResult(ok, code, seconds);
                           }},
                          {});
+    // A later launch hands over its arguments (the browser's sign-in answer comes this way) from the first turn
+    // of the event loop on; the window comes to the front once there is one.
+    QPointer<QWindow> window;
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [&window, &account](const QStringList& arguments) {
+        takeHandedOverArguments(arguments, account);
+        bringToFront(window);
+    });
     // Usage batches go through the account store, as long as it is there.
     usage.setUploader(usageUploader(account));
     const auto accountGone = qScopeGuard([&usage] { usage.setUploader(nullptr); });
@@ -185,12 +194,7 @@ int runApplication(int argc, char* argv[]) {
         return 1;
     }
 
-    QWindow* window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
-    // A later launch hands over its arguments; the browser's sign-in answer comes this way.
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, [window, &account](const QStringList& arguments) {
-        takeHandedOverArguments(arguments, account);
-        bringToFront(window);
-    });
+    window = qobject_cast<QWindow*>(engine.rootObjects().constFirst());
     // A pending push kept on disk is restored at the next launch: it is not lost.
     // The setup sheet still open goes away with the application: its report is counted before the counts are saved.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&usage, &journal, &sensors, &view] {

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QStandardPaths>
 
 #include "Account/AccountStore.hpp"
@@ -10,6 +9,7 @@
 #include "SessionLog/SessionLog.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/Clock.hpp"
+#include "Support/DesktopOpener.hpp"
 #include "Support/PlatformText.hpp"
 #include "Support/Scheduler.hpp"
 #include "Support/Settings.hpp"
@@ -36,7 +36,7 @@ std::unique_ptr<SupportServices> makeSupportServices(Usage& usage, AccountStore&
                                                      std::function<bool()> quiet) {
     const QString version = QCoreApplication::applicationVersion();
     const QString site = HelpMenu::site();
-    auto openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    const OpenUrl openUrl = [](const QUrl& url, Opened done) { openWithDesktop(url, std::move(done)); };
     const SupportAccount support = supportAccount(account);
 
     SupportServices::Parts parts;

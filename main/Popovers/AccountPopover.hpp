@@ -5,8 +5,8 @@
 
 #include "Account/AccountStore.hpp"
 
-// The account popover of the toolbar's Account key: which body shows (no configuration, signed out, signed
-// in), the rows of the signed-in box, the status line in capitals, and the question before the account is
+// The account popover of the toolbar's Account key: which body shows (no configuration, the keyring being
+// checked, signed out, signed in), the rows of the signed-in box, the status line in capitals, and the question before the account is
 // deleted. Everything follows the account store; the keys call its operations.
 class AccountPopover : public QObject {
     Q_OBJECT
@@ -14,6 +14,8 @@ class AccountPopover : public QObject {
     QML_UNCREATABLE("made by the main window")
     Q_PROPERTY(bool configured READ configured CONSTANT)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    // Until the keychain answers, "CHECKING THE KEYRING…" stands in place of the body.
+    Q_PROPERTY(bool checkingKeyring READ checkingKeyring NOTIFY changed)
     Q_PROPERTY(QString signedInRow READ signedInRow NOTIFY changed)
     Q_PROPERTY(QString stravaRow READ stravaRow NOTIFY changed)
     Q_PROPERTY(QString ftpRow READ ftpRow NOTIFY changed)
@@ -27,6 +29,7 @@ public:
 
     bool configured() const;
     bool signedIn() const;
+    bool checkingKeyring() const { return account_.checkingKeyring(); }
     // "SIGNED IN": the e-mail address, or "yes" when none is known.
     QString signedInRow() const;
     // "STRAVA": the athlete's name, "connected" without one, or "not connected".

@@ -83,7 +83,8 @@ QString PushPopover::statusLine() const {
 bool PushPopover::working() const {
     if (!signedIn()) return false;
     const account::APIJob* job = jobOfThisWorkout();
-    return deps_.account->busy() || (job && job->is_uploading());
+    // A job Strava never finished is no longer followed: it shows no progress.
+    return deps_.account->busy() || (job && job->is_uploading() && deps_.account->followingJob());
 }
 
 PushPopover::FirstKey PushPopover::firstKey() const {
@@ -169,7 +170,3 @@ void PushPopover::sendEquipmentReport() {
     if (report && deps_.sendEquipmentReport) deps_.sendEquipmentReport(QByteArray::fromStdString(*report));
 }
 
-void PushPopover::workoutFinished() {
-    if (!recording_ || !signedIn() || !deps_.saveFtp) return;
-    if (const std::optional<recording::FtpEstimate> estimate = recording_->ftp_estimate()) deps_.saveFtp(*estimate);
-}

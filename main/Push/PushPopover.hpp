@@ -13,7 +13,6 @@
 #include "Account/AccountStore.hpp"
 #include "Push/EquipmentVerdicts.hpp"
 #include "account/api_records.hpp"
-#include "recording/ftp_estimate.hpp"
 #include "usage/labels.hpp"
 
 class SensorStore;
@@ -70,9 +69,8 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         // The popover closes.
         std::function<void()> close;
-        // The account's FTP after a test, and the equipment report's sending: account operations that the
-        // popover hands on (none: not available).
-        std::function<void(const recording::FtpEstimate&)> saveFtp;
+        // The equipment report's sending: an account operation that the popover hands on (none: not
+        // available).
         std::function<void(const QByteArray& report)> sendEquipmentReport;
     };
 
@@ -111,9 +109,6 @@ public:
     Q_INVOKABLE void saveTcx(const QUrl& chosen);
     Q_INVOKABLE void trash();
     Q_INVOKABLE void done();
-
-    // A finished workout became the pending push: signed in, a finished FTP test's result goes to the account.
-    void workoutFinished();
 
 signals:
     void changed();

@@ -21,6 +21,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     QPointer<QObject> context;
     HttpClient::Done done;
     int redirects = 0;
+    bool cutOff = false;  // the answer went beyond the limit
 
     void start(const QUrl& url) {
         QNetworkRequest outgoing(url);
@@ -32,10 +33,27 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
                                             : session->sendCustomRequest(outgoing, request.method);
         QObject::connect(reply, &QNetworkReply::finished, reply,
                          [self = shared_from_this(), reply, url] { self->answered(reply, url); });
+        // Qt gathers the whole body before `finished`: an answer beyond the limit is cut off as it arrives.
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [self = shared_from_this(), reply](qint64 received, qint64 total) {
+            if (received > HttpClient::answerLimit || total > HttpClient::answerLimit) self->tooLarge(reply);
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [self = shared_from_this(), reply] {
+            if (reply->bytesAvailable() > HttpClient::answerLimit) self->tooLarge(reply);
+        });
+    }
+
+    void tooLarge(QNetworkReply* reply) {
+        if (cutOff) return;
+        cutOff = true;
+        reply->abort();  // `finished` follows
     }
 
     void answered(QNetworkReply* reply, const QUrl& url) {
         reply->deleteLater();
+        if (cutOff) {
+            finish(Err{HttpFailure{QStringLiteral("The answer was too large")}});
+            return;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
             if (reply->error() == QNetworkReply::NoError) {

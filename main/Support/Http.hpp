@@ -48,6 +48,9 @@ class HttpClient {
 public:
     using Done = std::function<void(HttpOutcome)>;
     static constexpr int maxRedirects = 5;
+    // The largest answer body taken; a longer one is cut off as it arrives and fails as "The answer was too
+    // large", a failure of the network like any other.
+    static constexpr qint64 answerLimit = 4 * 1024 * 1024;
 
     HttpClient();  // the application's shared session
     explicit HttpClient(QNetworkAccessManager& session);

@@ -1,6 +1,5 @@
 #include "Support/Secrets.hpp"
 
-#include <QEventLoop>
 #include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
@@ -26,22 +25,17 @@ std::optional<QString> utf8Text(const QByteArray& bytes) {
 
 KeychainSecrets::KeychainSecrets(QString service, QObject* parent) : QObject(parent), service_(std::move(service)) {}
 
-std::optional<QString> KeychainSecrets::read(const QString& key) {
-    std::optional<QString> result;
-    bool finished = false;
-    QEventLoop loop;
-    enqueue([&, key](std::function<void()> next) {
+void KeychainSecrets::read(const QString& key, ReadDone done) {
+    enqueue([this, key, done = std::move(done)](std::function<void()> next) {
         auto* job = makeJob<QKeychain::ReadPasswordJob>(service_, key);
-        connect(job, &QKeychain::Job::finished, this, [&, job, next] {
-            if (job->error() == QKeychain::NoError) result = utf8Text(job->binaryData());
-            finished = true;
-            loop.quit();
+        connect(job, &QKeychain::Job::finished, this, [job, done, next] {
+            std::optional<QString> secret;
+            if (job->error() == QKeychain::NoError) secret = utf8Text(job->binaryData());
             next();
+            if (done) done(std::move(secret));
         });
         job->start();
     });
-    if (!finished) loop.exec();
-    return result;
 }
 
 void KeychainSecrets::write(const QString& key, const QString& value, WriteDone done) {

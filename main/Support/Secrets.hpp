@@ -10,11 +10,13 @@ class Secrets {
 public:
     // 0 when the write succeeded, otherwise the store's error number.
     using WriteDone = std::function<void(int error)>;
+    // The secret read: none when there is none, it is not UTF-8 text, or the store cannot be read.
+    using ReadDone = std::function<void(std::optional<QString> secret)>;
 
     virtual ~Secrets() = default;
-    // The secret stored under `key`; none when there is none, it is not UTF-8 text, or the store cannot be
-    // read. Waits for the store (and for the writes and removals asked before it).
-    virtual std::optional<QString> read(const QString& key) = 0;
+    // Reads the secret stored under `key` after the writes and removals asked before, without waiting for the
+    // store (a locked keyring may first ask the user for its password): `done` gets it later, or at once.
+    virtual void read(const QString& key, ReadDone done) = 0;
     // Replaces the secret under `key`. Writes and removals reach the store in the order they are asked.
     virtual void write(const QString& key, const QString& value, WriteDone done) = 0;
     // Removes the secret under `key`; a missing one is no error.
@@ -27,7 +29,7 @@ class KeychainSecrets final : public QObject, public Secrets {
 public:
     explicit KeychainSecrets(QString service, QObject* parent = nullptr);
 
-    std::optional<QString> read(const QString& key) override;
+    void read(const QString& key, ReadDone done) override;
     void write(const QString& key, const QString& value, WriteDone done) override;
     void remove(const QString& key) override;
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QUrlQuery>
 
@@ -103,6 +104,12 @@ void Feedback::helperEnded(bool opened, const QString& logPath, bool logPresent,
                             (logPresent ? QStringLiteral(" with the log attached") : QString()));
 }
 
+void Feedback::dismissAlert() {
+    if (alert_.isEmpty()) return;
+    alert_.clear();
+    emit alertChanged();
+}
+
 void Feedback::fallBack(const QString& logPath, bool logPresent, QString text) {
     const QString folder = services_.saveFolder();
     const bool desktop = QDir(folder) == QDir(services_.desktopFolder);
@@ -115,7 +122,7 @@ void Feedback::fallBack(const QString& logPath, bool logPresent, QString text) {
         QFile source(logPath);
         if (source.copy(copy)) {
             placed = true;
-            services_.openUrl(QUrl::fromLocalFile(folder));
+            services_.openUrl(QUrl::fromLocalFile(folder), [](bool) {});
             text += QStringLiteral("\n\nPlease attach \"") + name + QStringLiteral("\" from ") + place + u'.';
         } else {
             appError("feedback", QStringLiteral("Saving the log to %1 failed: %2")
@@ -123,7 +130,14 @@ void Feedback::fallBack(const QString& logPath, bool logPresent, QString text) {
         }
     }
     const QUrl mailto = mailtoUrl(about_.address, subject, text);
-    if (mailto.isValid()) services_.openUrl(mailto);
+    if (mailto.isValid()) {
+        services_.openUrl(mailto, [self = QPointer<Feedback>(this), mailto](bool opened) {
+            if (opened || !self) return;
+            appWarn("feedback", QStringLiteral("No mail application opened the feedback email"));
+            self->alert_ = couldNotOpen(mailto);
+            emit self->alertChanged();
+        });
+    }
     // Where the log is is said only when it is there.
     appInfo("feedback", QStringLiteral("Opened a feedback email without an attachment") +
                             (placed ? (desktop ? QStringLiteral("; the log is on the Desktop")

@@ -7,7 +7,10 @@ SupportServices::SupportServices(Usage& usage, Parts parts, QObject* parent)
 
 SupportServices::~SupportServices() = default;
 
-bool SupportServices::asking() const { return parts_.crashReporter->asking() || parts_.updates->shown(); }
+bool SupportServices::asking() const {
+    return parts_.crashReporter->asking() || parts_.updates->shown() ||
+           (parts_.feedback && !parts_.feedback->alert().isEmpty());
+}
 
 void SupportServices::startUsage() { usage_.start(); }
 

@@ -20,6 +20,7 @@ class SupportServices : public QObject, public WindowServices {
     Q_PROPERTY(CrashReporter* crashReporter READ crashReporter CONSTANT)
     Q_PROPERTY(UpdateChecker* updates READ updates CONSTANT)
     Q_PROPERTY(EquipmentReports* equipmentReports READ equipmentReports CONSTANT)
+    Q_PROPERTY(Feedback* feedback READ feedback CONSTANT)
 public:
     struct Parts {
         std::unique_ptr<CrashReporter> crashReporter;

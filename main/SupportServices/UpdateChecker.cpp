@@ -1,5 +1,7 @@
 #include "SupportServices/UpdateChecker.hpp"
 
+#include <QPointer>
+
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 #include "Support/Settings.hpp"
@@ -111,10 +113,14 @@ void UpdateChecker::answer(int choice, bool dontRemind) {
     switch (choice) {
     case Download:
         appInfo("update", QStringLiteral("Downloading PedalWick ") + version);
-        services_.openUrl(release.url);
+        services_.openUrl(release.url, [](bool) {});
         break;
     case WhatsNew:
-        if (const QUrl changes = releaseNotesUrl(build_.site, release.version); changes.isValid()) services_.openUrl(changes);
+        if (const QUrl changes = releaseNotesUrl(build_.site, release.version); changes.isValid()) {
+            services_.openUrl(changes, [self = QPointer<UpdateChecker>(this), changes](bool opened) {
+                if (!opened && self) self->show({couldNotOpen(changes), {}, false});
+            });
+        }
         break;
     default:
         appInfo("update", QStringLiteral("PedalWick %1 not downloaded for now").arg(version));

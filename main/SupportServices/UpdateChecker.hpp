@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "Support/DesktopOpener.hpp"
 #include "Support/Http.hpp"
 #include "util/result.hpp"
 #include "Support/Scheduler.hpp"
@@ -48,7 +49,7 @@ public:
         HttpClient http;
         // The moment is quiet: the application is active, no workout runs, no modal window or sheet is open.
         std::function<bool()> quiet;
-        std::function<void(const QUrl&)> openUrl;
+        OpenUrl openUrl;
     };
     struct Build {
         QString site;  // the product site: its "downloads/latest.json" is the feed

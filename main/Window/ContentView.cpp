@@ -26,6 +26,7 @@
 #include "Window/WindowServices.hpp"
 #include "Workout/FtpResultSheet.hpp"
 #include "Workout/FtpSheetFeed.hpp"
+#include "recording/workout_recording.hpp"
 
 namespace {
 const SettingKey<qint64> onboardedKey{OnboardingFlow::completedKey, 0};
@@ -102,9 +103,6 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
             *deps_.sensors, deps_.accountStore,
             [this](usage::UsageOutcome outcome) { deps_.services.workoutOutcome(outcome); }, deps_.openUrl,
             [this] { setShowPush(false); },
-            [this](const recording::FtpEstimate& estimate) {
-                if (deps_.accountStore) deps_.accountStore->saveFtp(estimate);
-            },
             [this](const QByteArray& report) {
                 if (deps_.accountStore) deps_.accountStore->sendEquipmentReport(QString::fromUtf8(report));
             }});
@@ -190,8 +188,9 @@ void ContentView::appeared() {
     if (appeared_) return;
     appeared_ = true;
     deps_.services.startUsage();
-    // A workout restored from its journal at launch waits like one that has just finished.
-    if (deps_.sensors && deps_.sensors->hasPendingPush()) workoutFinished();
+    // A workout restored from its journal at launch waits like one that has just finished; what it sent to the
+    // account when it finished is not sent again.
+    if (deps_.sensors && deps_.sensors->hasPendingPush()) openPushWhenPending();
     if (!onboardingVisible()) {
         crashCheck_ = deps_.scheduler.after(1.0, [this] { deps_.services.checkCrashReportsAtLaunch(); });
     }
@@ -205,11 +204,14 @@ void ContentView::sendFeedback() {
 }
 
 void ContentView::workoutFinished() {
-    if (push_) push_->workoutFinished();
-    setTransparent(false);
-    deps_.scheduler.post([self = QPointer<ContentView>(this)] {
-        if (self) self->setShowPush(true);
-    });
+    // Signed in, a finished FTP test's result goes to the account, once: when its workout becomes the pending
+    // push.
+    if (deps_.sensors && deps_.accountStore && deps_.accountStore->signedIn()) {
+        const std::shared_ptr<recording::WorkoutRecording> recording = deps_.sensors->pendingPush();
+        const std::optional<recording::FtpEstimate> estimate = recording ? recording->ftp_estimate() : std::nullopt;
+        if (estimate) deps_.accountStore->saveFtp(*estimate);
+    }
+    openPushWhenPending();
 }
 
 void ContentView::openPushWhenPending() {

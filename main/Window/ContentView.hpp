@@ -151,8 +151,8 @@ public:
     Q_INVOKABLE void exportLog() { emit exportLogRequested(); }
     // The toolbar's Feedback key: a feedback mail naming the connected devices.
     Q_INVOKABLE void sendFeedback();
-    // A finished workout became the pending push (or was restored at launch): a test's FTP goes to the account,
-    // overlay mode ends and the push popover opens.
+    // A finished workout became the pending push: a test's FTP goes to the account when signed in, then overlay
+    // mode ends and the push popover opens.
     void workoutFinished();
 
 signals:
@@ -166,6 +166,7 @@ signals:
     void exportLogRequested();
 
 private:
+    // Overlay mode ends and, after the update, the push popover opens while a workout waits.
     void openPushWhenPending();
 
     Dependencies deps_;

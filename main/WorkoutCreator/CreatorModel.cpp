@@ -19,7 +19,9 @@ CreatorModel::CreatorModel(Dependencies dependencies, QObject* parent)
       dialogs_(dependencies.dialogs),
       folderOf_(dependencies.folder ? std::move(dependencies.folder) : [] { return PlanLibrary::directory(); }),
       trash_(dependencies.trash ? std::move(dependencies.trash) : Trash(&FileOps::moveToTrash)),
-      close_(std::move(dependencies.close)) {
+      close_(std::move(dependencies.close)),
+      openUrl_(dependencies.openUrl ? std::move(dependencies.openUrl)
+                                    : OpenUrl([](const QUrl& url, Opened done) { openWithDesktop(url, std::move(done)); })) {
     check();
     library_ = PlanLibrary::list(folderOf_(), false);
     connect(&controls_, &WorkoutControls::changed, this, &CreatorModel::canSaveAndStartChanged);
@@ -57,6 +59,13 @@ void CreatorModel::check() {
 }
 
 QUrl CreatorModel::guide() { return QUrl(HelpMenu::site() + QStringLiteral("/workouts/")); }
+
+void CreatorModel::openGuide() {
+    const QUrl page = guide();
+    openUrl_(page, [this, alive = std::weak_ptr<bool>(alive_), page](bool opened) {
+        if (!opened && !alive.expired()) dialogs_.alert(couldNotOpen(page));
+    });
+}
 
 PlanProfile CreatorModel::profile() const {
     return PlanProfile{.steps = plan_ ? plan_->steps() : std::vector<plan::PlanStep>{}, .sport = draft_.sport};

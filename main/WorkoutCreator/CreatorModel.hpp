@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "Support/DesktopOpener.hpp"
 #include "WorkoutCreator/DraftPlan.hpp"
 #include "WorkoutCreator/PlanProfileCanvas.hpp"
 #include "WorkoutCreator/StepRowsModel.hpp"
@@ -48,6 +49,7 @@ public:
         std::function<QString()> folder;  // the workouts folder; PlanLibrary::directory when empty
         Trash trash;                      // FileOps::moveToTrash when empty
         std::function<void()> close;      // closes the creator window
+        OpenUrl openUrl;                  // openWithDesktop when empty
     };
 
     explicit CreatorModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -77,6 +79,8 @@ public:
 
     StepRowsModel* rows() { return &rows_; }
     static QUrl guide();
+    // "Guide": the page in the browser, or an alert when the desktop cannot open it.
+    Q_INVOKABLE void openGuide();
     // The checked plan's steps, none while the check fails.
     PlanProfile profile() const;
 
@@ -139,6 +143,7 @@ private:
     std::function<QString()> folderOf_;
     Trash trash_;
     std::function<void()> close_;
+    OpenUrl openUrl_;
     DraftPlan draft_;
     StepRowsModel rows_;
     std::string json_;

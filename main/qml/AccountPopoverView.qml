@@ -1,8 +1,9 @@
 import QtQuick
 import Pedalwick
 
-// The account popover's content: the title, then by the account's state the configuration line, the sign-in
-// line and key, or the signed-in box with its keys; last the status line while there is one.
+// The account popover's content: the title, then by the account's state the configuration line, the line that
+// waits for the keyring, the sign-in line and key, or the signed-in box with its keys; last the status line
+// while there is one.
 Column {
     id: root
 
@@ -29,15 +30,22 @@ Column {
         text: "NO PEDALWICK SERVER CONFIGURED — WRITE ~/.config/pedalwick/account.json"
     }
     PopoverNote {
+        objectName: "checkingKeyringLine"
+        visible: root.model?.checkingKeyring ?? false
+        width: root.innerWidth
+        color: Theme.inkMuted
+        text: "CHECKING THE KEYRING…"
+    }
+    PopoverNote {
         objectName: "signInLine"
-        visible: (root.model?.configured ?? false) && !root.model.signedIn
+        visible: (root.model?.configured ?? false) && !root.model.signedIn && !root.model.checkingKeyring
         width: root.innerWidth
         color: Theme.inkMuted
         text: "SIGN IN WITH EMAIL OR GOOGLE TO UPLOAD WORKOUTS TO STRAVA"
     }
     ChromeButton {
         objectName: "signInKey"
-        visible: (root.model?.configured ?? false) && !root.model.signedIn
+        visible: (root.model?.configured ?? false) && !root.model.signedIn && !root.model.checkingKeyring
         title: "Sign in"
         glyph: "⎆"
         tint: Theme.lime

@@ -198,6 +198,16 @@ Window {
             anchors.fill: parent
             updates: window.services?.updates ?? null
         }
+        ChoiceAlert {
+            objectName: "feedbackAlert"
+            readonly property Feedback feedback: window.services?.feedback ?? null
+            anchors.fill: parent
+            shown: (feedback?.alert ?? "") !== ""
+            message: feedback?.alert ?? ""
+            accent: Theme.hex(0xFF4B4B)
+            choices: [{title: "OK", tint: Theme.ink}]
+            onChosen: feedback.dismissAlert()
+        }
         PushFirstAlert {
             id: quitAlert
             objectName: "quitAlert"

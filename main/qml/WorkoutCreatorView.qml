@@ -201,7 +201,7 @@ Rectangle {
                         objectName: "guideKey"
                         title: "Guide"
                         glyph: "↗"
-                        onActivated: Qt.openUrlExternally(root.creator.guide)
+                        onActivated: root.creator.openGuide()
                     }
                 }
             }

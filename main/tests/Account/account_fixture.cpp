@@ -33,8 +33,10 @@ std::unique_ptr<AccountStore> AccountFixture::makeStore(std::optional<AccountCon
 
 std::unique_ptr<AccountStore> AccountFixture::makeStore(std::optional<AccountConfig> config, Secrets& secretStore,
                                                         AccountStore::Timing timing) {
-    return std::make_unique<AccountStore>(
+    auto store = std::make_unique<AccountStore>(
         std::move(config), AccountStore::Services{settings, secretStore, scheduler, clock, HttpClient(session), browser}, timing);
+    EXPECT_TRUE(spinUntil([&] { return !store->checkingKeyring(); }));  // only the checks after it count
+    return store;
 }
 
 std::unique_ptr<AccountStore> AccountFixture::signedInStore(AccountStore::Timing timing) {
@@ -44,6 +46,11 @@ std::unique_ptr<AccountStore> AccountFixture::signedInStore(AccountStore::Timing
     scheduler.runDue();
     EXPECT_TRUE(spinUntil([&] { return store->hasUser(); }));  // only the check after it counts
     return store;
+}
+
+std::optional<QString> AccountFixture::keychainToken() {
+    return await<std::optional<QString>>(
+        [&](auto done) { secrets.read(QString::fromLatin1(RefreshTokenStore::account), done); }, QStringLiteral("no answer"));
 }
 
 void AccountFixture::keepRefreshToken(const QString& token) {

@@ -26,6 +26,7 @@ protected:
 
     // The peer as both identity provider and account server, with its test client id.
     AccountConfig peerConfig() const;
+    // A store as a launch makes it, once the keychain has answered.
     std::unique_ptr<AccountStore> makeStore(std::optional<AccountConfig> config, AccountStore::Timing timing = {});
     std::unique_ptr<AccountStore> makeStore(std::optional<AccountConfig> config, Secrets& secrets,
                                             AccountStore::Timing timing = {});
@@ -34,7 +35,7 @@ protected:
 
     // The refresh token in the keychain, as an earlier run left it.
     void keepRefreshToken(const QString& token);
-    std::optional<QString> keychainToken() { return secrets.read(QString::fromLatin1(RefreshTokenStore::account)); }
+    std::optional<QString> keychainToken();
 
     AccountResult<QByteArray> send(AccountStore& store, const QByteArray& method, const QString& path,
                                    std::optional<QByteArray> body = std::nullopt, bool authorized = true);

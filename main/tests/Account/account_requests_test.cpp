@@ -137,8 +137,12 @@ TEST_F(AccountFixture, AFailedStartUpReloadShowsWhy) {
     auto store = makeStore(peerConfig());
     scheduler.runDue();
     ASSERT_TRUE(spinUntil([&] { return !store->status().isEmpty(); }));
-    EXPECT_EQ(store->status(), AccountTexts::signInExpired);
-    EXPECT_EQ(store->state(), State::signedOut);
+    EXPECT_EQ(store->status(), AccountTexts::stillSignedIn);
+    EXPECT_EQ(store->state(), State::signedIn);
+    EXPECT_TRUE(keychainToken());
+    // The network is back: the next request refreshes with the kept token.
+    ASSERT_TRUE(loadUser(*store));
+    EXPECT_TRUE(store->hasUser());
 }
 
 TEST_F(AccountFixture, TheUserIsReloadedOnTheInjectedInterval) {

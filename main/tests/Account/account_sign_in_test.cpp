@@ -18,9 +18,9 @@ using State = AccountStore::State;
 class SignInTest : public AccountFixture {
 protected:
     SignInTest() {
-        browser = [this](const QUrl& url) {
+        browser = [this](const QUrl& url, Opened done) {
             opened.append(url);
-            return true;
+            done(true);
         };
     }
     // The authorize address the store opened last, and the answer the provider redirects the browser to.
@@ -169,7 +169,7 @@ TEST_F(SignInTest, WithoutConfigurationOrBrowserNothingStarts) {
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(unconfigured->status(), QString());
 
-    browser = [](const QUrl&) { return false; };
+    browser = [](const QUrl&, Opened done) { done(false); };
     auto store = makeStore(peerConfig());
     store->signIn();
     EXPECT_EQ(store->status(), AccountTexts::signInWindowFailed);

@@ -11,9 +11,9 @@ namespace {
 class StravaTest : public AccountFixture {
 protected:
     StravaTest() {
-        browser = [this](const QUrl& url) {
+        browser = [this](const QUrl& url, Opened done) {
             opened.append(url);
-            return opensPages;
+            done(opensPages);
         };
     }
     // Waits until no account operation runs.

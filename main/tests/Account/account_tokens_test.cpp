@@ -193,7 +193,7 @@ TEST_F(AccountFixture, OnlyTheProvidersRefusalOfARefreshForgetsTheSignIn) {
             continue;
         }
         // Kept: the network is back for the next request, which refreshes with the same token.
-        EXPECT_EQ(answer.error().description(), QStringLiteral("Can't reach PedalWick; you're still signed in"));
+        EXPECT_EQ(answer.error().description(), AccountTexts::stillSignedIn);
         EXPECT_EQ(store->state(), State::signedIn);
         EXPECT_EQ(keychainToken(), stored);
         EXPECT_TRUE(settings.contains(AccountStore::emailKey));
@@ -202,19 +202,6 @@ TEST_F(AccountFixture, OnlyTheProvidersRefusalOfARefreshForgetsTheSignIn) {
         EXPECT_EQ(store->state(), State::signedIn);
         EXPECT_EQ(requestLines().count("GET /api/me"), apiCalls + 1);
     }
-}
-
-TEST_F(AccountFixture, AtLaunchWithoutANetworkTheSignInIsKept) {
-    keepRefreshToken(peer.grant());
-    peer.script({{"path", "/oauth2/token"}, {"drop", true}, {"times", 2}});
-    auto store = makeStore(peerConfig());
-    scheduler.runDue();  // the start-up reload
-    ASSERT_TRUE(spinUntil([&] { return !store->status().isEmpty(); }));
-    EXPECT_EQ(store->status(), QStringLiteral("Can't reach PedalWick; you're still signed in"));
-    EXPECT_EQ(store->state(), State::signedIn);
-    EXPECT_TRUE(keychainToken());
-    ASSERT_TRUE(loadUser(*store));
-    EXPECT_TRUE(store->hasUser());
 }
 
 TEST_F(AccountFixture, WithoutAStoredTokenARequestAsksForASignIn) {
@@ -264,7 +251,7 @@ TEST_F(AccountFixture, SigningOutDuringARefreshDoesNotBringTheSignInBack) {
 // A keychain that refuses every write, as a system without a Secret Service does.
 class RefusingSecrets final : public Secrets {
 public:
-    std::optional<QString> read(const QString&) override { return std::nullopt; }
+    void read(const QString&, ReadDone done) override { done(std::nullopt); }
     void write(const QString&, const QString&, WriteDone done) override { done(5); }
     void remove(const QString&) override {}
 };
@@ -291,7 +278,7 @@ TEST_F(AccountFixture, WithoutAKeychainTheTokenLastsThisRunAndTheFailureIsLogged
 TEST_F(AccountFixture, TheSameTokenIsWrittenOnce) {
     class CountingSecrets final : public Secrets {
     public:
-        std::optional<QString> read(const QString&) override { return std::nullopt; }
+        void read(const QString&, ReadDone done) override { done(std::nullopt); }
         void write(const QString&, const QString&, WriteDone done) override {
             ++writes;
             done(0);

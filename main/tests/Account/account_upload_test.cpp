@@ -25,6 +25,7 @@ protected:
                                                            seconds ? QString::number(*seconds) : QStringLiteral("-"));
                                    }},
             timing);
+        EXPECT_TRUE(spinUntil([&] { return !store->checkingKeyring(); }));
         scheduler.runDue();
         EXPECT_TRUE(spinUntil([&] { return store->hasUser(); }));
         return store;
@@ -174,7 +175,7 @@ TEST_F(AccountUploadTest, FailedPollsAreSkippedSilentlyAndTheFollowingGivesUpAft
     scheduler.advance(60.0);
     spinUntil([] { return false; }, 100);
     EXPECT_EQ(polls().size(), 60) << "a 61st poll never happens";
-    EXPECT_EQ(store->status(), QStringLiteral("Strava is still processing this ride; check Strava later"));
+    EXPECT_EQ(store->status(), AccountTexts::stillProcessing);
     EXPECT_TRUE(results.isEmpty());
 }
 

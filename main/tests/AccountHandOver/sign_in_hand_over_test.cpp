@@ -4,7 +4,6 @@
 // for the scheme's handler; that launch finds this process's instance running, hands the address over and
 // exits; the address ends the sign-in or the connection. An opener that finds no browser, a second press of
 // the key and a malformed answer carrying a code.
-#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,6 +16,7 @@
 #include "App/HandedOverArguments.hpp"
 #include "App/SingleInstance.hpp"
 #include "SessionLog/SessionLog.hpp"
+#include "Support/DesktopOpener.hpp"
 #include "support/log_capture.hpp"
 #include "support/qt_printers.hpp"
 
@@ -56,7 +56,7 @@ protected:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         qputenv("PEDALWICK_HANDLER", PEDALWICK_BINARY);
         qputenv("PEDALWICK_OPENED_LOG", QFile::encodeName(folder.filePath(QStringLiteral("opened.log"))));
-        browser = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        browser = [](const QUrl& url, Opened done) { openWithDesktop(url, std::move(done)); };
     }
     ~SignInHandOverTest() override {
         qputenv("PATH", savedPath_);

@@ -62,10 +62,6 @@ void PushFlowTest::makePopover() {
             return true;
         },
         [this] { ++closes; },
-        [this](const recording::FtpEstimate& estimate) {
-            savedFtps << estimate;
-            account->saveFtp(estimate);
-        },
         [this](const QByteArray& report) {
             reports << QString::fromUtf8(report);
             account->sendEquipmentReport(QString::fromUtf8(report));

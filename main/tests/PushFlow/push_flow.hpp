@@ -81,6 +81,5 @@ protected:
     QStringList outcomes;
     QList<QUrl> opened;
     QStringList reports;
-    QList<recording::FtpEstimate> savedFtps;
     int closes = 0;
 };

@@ -153,7 +153,9 @@ TEST_F(PushWindowTest, AnUploadStravaNeverFinishesStopsSpinningAfterTheSixtiethP
         const std::size_t waiting = scheduler.pending();
         scheduler.advance(3.0);
         ASSERT_TRUE(spinUntil([&] { return polls() == poll; }));
-        if (poll < 60) ASSERT_TRUE(spinUntil([&] { return scheduler.pending() == waiting; }));
+        if (poll < 60) {
+            ASSERT_TRUE(spinUntil([&] { return scheduler.pending() == waiting; }));
+        }
     }
     pass(30);
     EXPECT_EQ(polls(), 60) << "a 61st poll never happens";

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QUrlQuery>
 
 #include "Support/Clock.hpp"
@@ -78,7 +79,10 @@ protected:
                                    return std::nullopt;
                                },
                                std::move(mailHelper), privateFolder(), [this] { return saveFolder; }, desktop(),
-                               [this](const QUrl& url) { opened.push_back(url); }},
+                               [this](const QUrl& url, Opened done) {
+                                   opened.push_back(url);
+                                   done(opens);
+                               }},
             about);
     }
     void exitWith(int code) {
@@ -102,6 +106,7 @@ protected:
     QString saveFolder = desktop();
     bool exportFails = false;
     std::vector<QUrl> opened;
+    bool opens = true;  // the desktop opens what it is asked to
     testing_support::LogCapture logs{logging::LogLevel::Info};
 };
 
@@ -186,6 +191,22 @@ TEST_F(FeedbackTest, AFailedLogCopyIsLoggedAndTheMailGoesWithoutALogOrAnAttachHi
     EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), Feedback::body(about, {}));
     EXPECT_EQ(logs.messages(), (std::vector<std::string>{"Copying the log failed: disk full",
                                                          "Opened a feedback email without an attachment"}));
+}
+
+TEST_F(FeedbackTest, AMailAddressTheDesktopCannotOpenIsAnAlert) {
+    opens = false;
+    auto mail = feedback(QString());
+    QSignalSpy changes(mail.get(), &Feedback::alertChanged);
+    mail->compose({});
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(mail->alert(), QStringLiteral("Could not open mailto:feedback@pedalwick.app"));
+    EXPECT_EQ(changes.size(), 1);
+    mail->dismissAlert();
+    EXPECT_EQ(mail->alert(), QString());
+
+    opens = true;
+    mail->compose({});
+    EXPECT_EQ(mail->alert(), QString());
 }
 
 TEST_F(FeedbackTest, AHelperThatKeepsRunningCountsAsOpenedAfterItsPatienceRunsOut) {

@@ -166,9 +166,9 @@ TEST_F(OnboardingStravaTest, TheAccountStepsStravaKeyOpensTheAccountsStravaPage)
     account = std::make_unique<AccountStore>(
         config,
         AccountStore::Services{h.settings, secrets, h.scheduler, h.clock, HttpClient(session),
-                               [this](const QUrl& url) {
+                               [this](const QUrl& url, Opened done) {
                                    browsed << url;
-                                   return true;
+                                   done(true);
                                }},
         AccountStore::Timing{});
     h.scheduler.runDue();

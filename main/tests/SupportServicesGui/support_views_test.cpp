@@ -41,6 +41,7 @@ struct SupportViewsTest : QmlWindowTest {
     std::vector<QByteArray> sentReports;
     std::vector<std::function<void(EquipmentReports::Listing)>> listings;
     std::vector<QUrl> opened;
+    bool opensMail = true;  // a mail application takes mailto: addresses
     std::unique_ptr<SupportServices> services;
 
     void SetUp() override {
@@ -55,14 +56,20 @@ struct SupportViewsTest : QmlWindowTest {
             });
         parts.updates = std::make_unique<UpdateChecker>(
             UpdateChecker::Services{h.settings, h.scheduler, HttpClient(session), [] { return true; },
-                                    [this](const QUrl& url) { opened.push_back(url); }},
+                                    [this](const QUrl& url, Opened done) {
+                                        opened.push_back(url);
+                                        done(true);
+                                    }},
             UpdateChecker::Build{peer.url().toString(), QStringLiteral("1.0"), 10});
         parts.equipmentReports = std::make_unique<EquipmentReports>(
             [] { return true; }, [this](auto done) { listings.push_back(std::move(done)); });
         parts.feedback = std::make_unique<Feedback>(
             Feedback::Services{h.clock, h.scheduler, [](const QString&) { return std::nullopt; }, QString(),
                                h.root.filePath(QStringLiteral("feedback")), [this] { return h.root.path(); }, QString(),
-                               [this](const QUrl& url) { opened.push_back(url); }},
+                               [this](const QUrl& url, Opened done) {
+                                   opened.push_back(url);
+                                   done(opensMail || url.scheme() != QLatin1String("mailto"));
+                               }},
             Feedback::About{QStringLiteral("feedback@pedalwick.app"), QStringLiteral("1.0"), QStringLiteral("12"), QStringLiteral("Test OS")});
         services = std::make_unique<SupportServices>(usage, std::move(parts));
         showModuleFile(QStringLiteral("Main.qml"), {{"view", QVariant::fromValue(h.view.get())},

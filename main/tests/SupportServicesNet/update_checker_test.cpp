@@ -31,7 +31,10 @@ protected:
         const QString site = peer.url().toString();
         return std::make_unique<UpdateChecker>(
             UpdateChecker::Services{settings, scheduler, HttpClient(session), [this] { return quiet; },
-                                    [this](const QUrl& url) { opened.push_back(url); }},
+                                    [this](const QUrl& url, Opened done) {
+                                        opened.push_back(url);
+                                        done(opens);
+                                    }},
             UpdateChecker::Build{site.endsWith(u'/') ? site.chopped(1) : site, QStringLiteral("1.0"), build});
     }
     void serve(const QJsonObject& feed) { peer.configure({{QStringLiteral("release"), feed}}); }
@@ -51,6 +54,7 @@ protected:
     QNetworkAccessManager session;
     bool quiet = true;
     std::vector<QUrl> opened;
+    bool opens = true;  // the desktop opens what it is asked to
     testing_support::LogCapture logs{logging::LogLevel::Info};
 };
 
@@ -136,6 +140,22 @@ TEST_F(UpdateCheckerTest, TheOffersKeysOpenTheDownloadOrTheChangesAndTheBoxSilen
     EXPECT_EQ(updates->message(), QStringLiteral("PedalWick 2.1 is available"));
     updates->answer(UpdateChecker::Later);
     EXPECT_EQ(messages().back(), "PedalWick 2.1 not downloaded for now");
+}
+
+TEST_F(UpdateCheckerTest, ChangesTheDesktopCannotOpenAreAOneKeyAlert) {
+    serve(release(QStringLiteral("2.0"), 20));
+    auto updates = checker();
+    updates->checkNow();
+    ASSERT_TRUE(spinUntil([&] { return updates->shown(); }));
+    opens = false;
+    updates->answer(UpdateChecker::WhatsNew);
+    ASSERT_EQ(opened.size(), 1u);
+    ASSERT_TRUE(updates->shown());
+    EXPECT_EQ(updates->message(), QStringLiteral("Could not open ") + opened[0].toString());
+    EXPECT_EQ(updates->informativeText(), QString());
+    EXPECT_FALSE(updates->offer());
+    updates->answer(0);
+    EXPECT_FALSE(updates->shown());
 }
 
 TEST_F(UpdateCheckerTest, AtLaunchNothingIsSaidWithoutNewsAndAnOfferWaitsForAQuietMoment) {

@@ -71,14 +71,29 @@ protected:
     ScriptedDialogs dialogs_;
     QStringList trashed_;
     int closes_ = 0;
+    QList<QUrl> browsed_;
+    bool desktopOpens_ = true;
     CreatorModel model_{{controls_, confirmation_, dialogs_, [this] { return folder(); },
                          [this](const QString& path) -> std::optional<QString> {
                              if (!QFile::remove(path)) return QStringLiteral("No trash here");
                              trashed_ << path;
                              return std::nullopt;
                          },
-                         [this] { ++closes_; }}};
+                         [this] { ++closes_; },
+                         [this](const QUrl& url, Opened done) {
+                             browsed_ << url;
+                             done(desktopOpens_);
+                         }}};
 };
+
+TEST_F(CreatorModelTest, TheGuideOpensInTheBrowserOrSaysItCouldNot) {
+    model_.openGuide();
+    EXPECT_EQ(browsed_, QList<QUrl>{CreatorModel::guide()});
+    EXPECT_TRUE(dialogs_.alerts.isEmpty());
+    desktopOpens_ = false;
+    model_.openGuide();
+    EXPECT_EQ(dialogs_.alerts, QStringList{QStringLiteral("Could not open ") + CreatorModel::guide().toString()});
+}
 
 TEST_F(CreatorModelTest, ANewCreatorIsReadyWithTheBikeTemplate) {
     EXPECT_EQ(model_.name(), QStringLiteral("New workout"));

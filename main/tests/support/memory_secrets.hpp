@@ -8,7 +8,7 @@
 
 class MemorySecrets final : public Secrets {
 public:
-    std::optional<QString> read(const QString& key) override { return values.value(key); }
+    void read(const QString& key, ReadDone done) override { done(values.value(key)); }
     void write(const QString& key, const QString& value, WriteDone done) override {
         values[key] = value;
         done(0);

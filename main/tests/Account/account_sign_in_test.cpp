@@ -9,6 +9,7 @@
 #include "Account/AccountTexts.hpp"
 #include "App/HandedOverArguments.hpp"
 #include "support/log_capture.hpp"
+#include "support/memory_secrets.hpp"
 #include "support/qt_printers.hpp"
 
 namespace {
@@ -160,6 +161,25 @@ TEST_F(SignInTest, AHandedOverAnswerInAnyLetterCaseOrShapeReachesTheSignInAndIsN
         }
     }
     EXPECT_FALSE(requestLines().contains("POST /oauth2/token"));
+}
+
+TEST_F(SignInTest, WhileTheKeychainIsLockedTheSignInAndAHandedOverAnswerWaitForIt) {
+    MemorySecrets locked;
+    locked.holdReads = true;
+    auto store = std::make_unique<AccountStore>(
+        peerConfig(), AccountStore::Services{settings, locked, scheduler, clock, HttpClient(session), browser},
+        AccountStore::Timing{});
+    store->signIn();
+    EXPECT_TRUE(store->receiveCallback(QStringLiteral("pedalwick://oauth-callback?code=c&state=%zz")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(store->signingIn());
+    EXPECT_EQ(store->status(), QString());
+
+    // Once the keychain answered, the sign-in starts and the answer kept meanwhile reaches it.
+    locked.answerHeldReads();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(store->signingIn());
+    EXPECT_EQ(store->status(), AccountTexts::signInMismatch);
 }
 
 TEST_F(SignInTest, WithoutConfigurationOrBrowserNothingStarts) {

@@ -5,11 +5,13 @@
 #include "account_fixture.hpp"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QUrlQuery>
 
 #include "Account/AccountTexts.hpp"
 #include "support/log_capture.hpp"
+#include "support/memory_secrets.hpp"
 #include "support/qt_printers.hpp"
 
 namespace {
@@ -44,6 +46,34 @@ TEST_F(AccountFixture, TheStoreIsMadeWithoutWaitingForTheKeychain) {
         AccountStore::Timing{});
     EXPECT_FALSE(otherWorkRan) << "events ran while the store was being made";
     EXPECT_TRUE(spinUntil([&] { return store->state() == State::signedIn; }));
+}
+
+TEST_F(AccountFixture, WhileTheKeychainIsLockedRequestsWaitAndTheStartUpReloadFollowsItsAnswer) {
+    MemorySecrets locked;
+    locked.holdReads = true;
+    locked.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+    auto store = std::make_unique<AccountStore>(
+        peerConfig(), AccountStore::Services{settings, locked, scheduler, clock, HttpClient(session), browser},
+        AccountStore::Timing{});
+    EXPECT_TRUE(store->checkingKeyring());
+    EXPECT_EQ(store->state(), State::signedOut);
+    std::optional<AccountResult<QByteArray>> answer;
+    store->send("GET", "api/me", std::nullopt, true, [&](AccountResult<QByteArray> a) { answer = std::move(a); });
+    scheduler.runDue();
+    spinUntil([] { return false; }, 200);
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(requestLines().isEmpty());
+
+    QSignalSpy changes(store.get(), &AccountStatus::statusChanged);
+    locked.answerHeldReads();
+    EXPECT_FALSE(store->checkingKeyring());
+    EXPECT_EQ(store->state(), State::signedIn);
+    EXPECT_EQ(changes.count(), 1);
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer) << answer->error().description().toStdString();
+    scheduler.runDue();  // the start-up reload, after the keychain's answer
+    ASSERT_TRUE(spinUntil([&] { return requestLines().count("GET /api/me") == 2; }));
+    EXPECT_EQ(requestLines(), (QStringList{"POST /oauth2/token", "GET /api/me", "GET /api/me"}));
 }
 
 TEST_F(AccountFixture, AStoredSignInRefreshesBeforeItsFirstRequest) {

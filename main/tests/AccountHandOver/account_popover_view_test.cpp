@@ -88,6 +88,24 @@ TEST_F(AccountPopoverViewTest, SignedInShowsTheBoxWithStravaAndFtp) {
     shoot("account-popover-signed-out-status");
 }
 
+TEST_F(AccountPopoverViewTest, WhileTheKeyringIsCheckedItsLineStandsInPlaceOfTheBody) {
+    secrets.holdReads = true;
+    secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+    auto store = makeStore(peerConfig());
+    AccountPopover popover(*store);
+    showPopover(popover);
+    EXPECT_TRUE(shown("checkingKeyringLine"));
+    EXPECT_EQ(item(QStringLiteral("checkingKeyringLine"))->property("text").toString(), "CHECKING THE KEYRING…");
+    for (const char* body : {"notConfiguredLine", "signInLine", "signInKey", "accountBox", "stravaKeys", "accountKeys"}) {
+        EXPECT_FALSE(shown(body)) << body;
+    }
+    shoot("account-popover-checking-keyring");
+
+    secrets.answerHeldReads();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("accountBox"); }, 5'000));
+    EXPECT_FALSE(shown("checkingKeyringLine"));
+}
+
 TEST_F(AccountPopoverViewTest, TheStravaKeyShowsTheWaitlistLineTheWaitlistKeyOrTheConnectButton) {
     const struct {
         const char* name;

@@ -159,4 +159,19 @@ TEST_F(SupportViewsTest, TheUpdateOfferShowsItsBoxAndTheEquipmentWindowItsReport
     services->equipmentReports()->closed();
 }
 
+// Neither the mail helper nor a mail application for the mailto: address: the window says so, and OK takes
+// the alert away.
+TEST_F(SupportViewsTest, FeedbackTheDesktopCannotOpenIsAnAlertInTheWindow) {
+    opensMail = false;
+    services->composeFeedback({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("feedbackAlert"))->isVisible(); }, 5'000));
+    EXPECT_EQ(item(QStringLiteral("feedbackAlert"))->property("message").toString(),
+              QStringLiteral("Could not open mailto:feedback@pedalwick.app"));
+    EXPECT_TRUE(services->asking());
+    shoot(QStringLiteral("support-feedback-not-opened"));
+    click(keyTitled(item(QStringLiteral("feedbackAlert")), QStringLiteral("OK")));
+    EXPECT_FALSE(item(QStringLiteral("feedbackAlert"))->isVisible());
+    EXPECT_FALSE(services->asking());
+}
+
 }  // namespace

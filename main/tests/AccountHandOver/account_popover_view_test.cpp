@@ -148,11 +148,13 @@ TEST_F(AccountPopoverViewTest, TheStravaKeysStartTheirOperationsAndTheKeyRedraws
     peer.configure({{"user", QJsonObject{{"id", "u"}, {"strava", QJsonObject{{"connected", false}}}}}});
     store->loadUser([](AccountResult<Unit>) {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("connectStravaKey"); }, 20'000));
+    // The click waits a moment for the views, in which the server's answer may already have come.
+    QStringList statuses;
+    QObject::connect(store.get(), &AccountStore::statusTextChanged, [&] { statuses << store->status(); });
     click(item("connectStravaKey"));
-    EXPECT_EQ(store->status(), "Opening Strava…");
     // This window has no browser to open the page in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store->busy(); }, 20'000));
-    EXPECT_EQ(store->status(), "Could not open the sign-in window");
+    EXPECT_EQ(statuses, (QStringList{"Opening Strava…", "Could not open the sign-in window"}));
 }
 
 TEST_F(AccountPopoverViewTest, WithoutConfigurationOnlyTheLineNamingTheFile) {

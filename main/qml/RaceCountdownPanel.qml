@@ -49,8 +49,7 @@ MovablePanel {
             text: panel.editor.dayText
             color: panel.dayColour
             font: Theme.pixel(26, Font.Black, 1)
-            layer.enabled: visible
-            layer.effect: Phosphor { glow: panel.dayColour; radius: 8 }
+            Phosphor { glow: panel.dayColour; radius: 8 }
         }
         ChromeButton {
             objectName: "countdownEdit"

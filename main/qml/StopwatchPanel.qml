@@ -2,8 +2,9 @@ import QtQuick
 import Pedalwick
 
 // The stopwatch: minutes, seconds and hundredths, a start/stop key and a reset key, apart from any workout.
-// The count lives only while the panel is shown. The hundredths glow in a layer of their own, so that while
-// the watch runs only they are drawn anew 30 times a second; the rest changes once a second.
+// The count lives only while the panel is shown. The time is cyan with a cyan glow behind its letters; the
+// hundredths are a text of their own with their own glow, so that while the watch runs only they are drawn anew
+// 30 times a second; the rest changes once a second.
 MovablePanel {
     id: panel
 
@@ -38,15 +39,13 @@ MovablePanel {
                 text: panel.watch.text.slice(0, -2)
                 color: Theme.cyan
                 font: Theme.pixel(30, Font.Black, 1)
-                layer.enabled: true
-                layer.effect: Phosphor { glow: Theme.cyan; radius: 8 }
+                Phosphor { glow: Theme.cyan; radius: 8 }
             }
             Text {
                 text: panel.watch.text.slice(-2)
                 color: Theme.cyan
                 font: Theme.pixel(30, Font.Black, 1)
-                layer.enabled: true
-                layer.effect: Phosphor { glow: Theme.cyan; radius: 8 }
+                Phosphor { glow: Theme.cyan; radius: 8 }
             }
         }
         Row {

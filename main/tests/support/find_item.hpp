@@ -2,6 +2,7 @@
 // Items of a view found by object name in the visual tree (a Repeater's items are not QObject children of the
 // item that shows them).
 #include <QQuickItem>
+#include <QRect>
 #include <functional>
 
 inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
@@ -21,4 +22,18 @@ inline QQuickItem* findItemWhere(QQuickItem* root, const std::function<bool(cons
         if (QQuickItem* found = findItemWhere(child, match)) return found;
     }
     return nullptr;
+}
+
+// Every item named `name` under `root`, in the visual tree's order.
+inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name) {
+    QList<QQuickItem*> found;
+    if (!root) return found;
+    if (root->objectName() == name) found.append(root);
+    for (QQuickItem* child : root->childItems()) found.append(findItems(child, name));
+    return found;
+}
+
+// `item`'s box in its window's coordinates.
+inline QRect sceneRect(const QQuickItem* item) {
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect() : QRect();
 }

@@ -73,6 +73,7 @@ Column {
                     Text {
                         width: 90
                         text: parent.modelData[0]
+                        textFormat: Text.PlainText
                         color: Theme.inkFaint
                         font.family: Theme.fontFamily
                         font.pixelSize: 9

@@ -65,16 +65,20 @@ FocusScope {
             padding: 22
             spacing: 12
             Text {
+                objectName: "alertMessage"
                 width: column.width - 2 * column.padding
                 text: alert.message
+                textFormat: Text.PlainText
                 color: alert.accent
                 font: Theme.pixel(18)
                 wrapMode: Text.Wrap
             }
             Text {
+                objectName: "alertInformative"
                 width: column.width - 2 * column.padding
                 visible: text !== ""
                 text: alert.informativeText
+                textFormat: Text.PlainText
                 color: Theme.inkMuted
                 font: Theme.pixel(13, Font.Medium)
                 wrapMode: Text.Wrap

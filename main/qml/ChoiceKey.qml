@@ -17,6 +17,7 @@ PixelBox {
         leftPadding: 16
         rightPadding: 16
         text: key.title
+        textFormat: Text.PlainText
         color: key.tint
         font: Theme.pixel(13)
     }

@@ -44,6 +44,7 @@ Item {
                 visible: label.glyph !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: label.glyph
+                textFormat: Text.PlainText
                 color: label.textColor
                 font.family: Theme.fontFamily
                 font.pixelSize: 10
@@ -53,6 +54,7 @@ Item {
                 objectName: "title"
                 anchors.verticalCenter: parent.verticalCenter
                 text: label.title.toUpperCase()
+                textFormat: Text.PlainText
                 color: label.textColor
                 maximumLineCount: 1
                 wrapMode: Text.NoWrap
@@ -66,6 +68,7 @@ Item {
                 visible: label.hint !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 text: label.hint
+                textFormat: Text.PlainText
                 color: label.textColor
                 opacity: 0.6
                 font.family: Theme.fontFamily

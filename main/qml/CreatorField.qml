@@ -39,6 +39,7 @@ Rectangle {
         verticalAlignment: Text.AlignVCenter
         visible: input.text === ""
         text: field.placeholder
+        textFormat: Text.PlainText
         font: input.font
         color: Theme.inkFaint
         elide: Text.ElideRight

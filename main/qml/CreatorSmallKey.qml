@@ -20,6 +20,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         text: key.text
+        textFormat: Text.PlainText
         font: Theme.pixel(10, Font.Black)
         color: key.lit ? Theme.panelDark : Theme.inkMuted
     }

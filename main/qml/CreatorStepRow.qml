@@ -114,6 +114,7 @@ Item {
             width: 34
             anchors.verticalCenter: parent.verticalCenter
             text: row.number
+            textFormat: Text.PlainText
             font: Theme.pixel(11, Font.Black)
             color: Theme.inkMuted
         }

@@ -39,6 +39,7 @@ Item {
         x: 9
         anchors.verticalCenter: parent.verticalCenter
         text: row.hovering ? row.look.hoverGlyph : row.look.glyph
+        textFormat: Text.PlainText
         color: row.accent
         font.family: Theme.fontFamily
         font.pixelSize: 11
@@ -82,6 +83,7 @@ Item {
         x: row.width - 9 - width
         anchors.verticalCenter: parent.verticalCenter
         text: row.look.label
+        textFormat: Text.PlainText
         color: row.hovering ? row.accent : (row.link === 0 ? Theme.inkFaint : Theme.withOpacity(row.accent, 0.75))
         font.family: Theme.fontFamily
         font.pixelSize: 9

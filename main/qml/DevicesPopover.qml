@@ -163,6 +163,7 @@ Column {
         width: popover.width - 28
         wrapMode: Text.WordWrap
         text: popover.sensors ? popover.sensors.radioHint : ""
+        textFormat: Text.PlainText
         color: Theme.amber
         font.family: Theme.fontFamily
         font.pixelSize: 8
@@ -177,6 +178,7 @@ Column {
         text: popover.showAll
               ? "SHOWING EVERY NAMED BLUETOOTH DEVICE. PEDALWICK READS STANDARD FITNESS DATA (HEART RATE, POWER, CADENCE, FTMS, FOOTPODS) FROM WHATEVER YOU CONNECT."
               : "SHOWING FITNESS EQUIPMENT. NOT LISTED? TURN ON ALL DEVICES."
+        textFormat: Text.PlainText
         color: Theme.inkFaint
         font.family: Theme.fontFamily
         font.pixelSize: 8

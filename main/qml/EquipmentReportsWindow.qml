@@ -71,6 +71,7 @@ Window {
             width: column.width
             visible: window.reports.reports.length === 0
             text: window.reports.message.toUpperCase()
+            textFormat: Text.PlainText
             color: Theme.inkFaint
             font: Theme.pixel(9, Font.ExtraBold, 1)
             wrapMode: Text.Wrap
@@ -94,8 +95,10 @@ Window {
                         width: parent.width
                         spacing: 3
                         Text {
+                            objectName: "reportLine"
                             width: parent.width
                             text: modelData.header
+                            textFormat: Text.PlainText
                             color: Theme.inkFaint
                             font: Theme.pixel(9, Font.Black, 1)
                             wrapMode: Text.Wrap
@@ -104,8 +107,10 @@ Window {
                             model: modelData.lines
                             delegate: Text {
                                 required property string modelData
+                                objectName: "reportLine"
                                 width: parent.width
                                 text: modelData
+                                textFormat: Text.PlainText
                                 color: Theme.ink
                                 font: Theme.pixel(10, Font.ExtraBold)
                                 wrapMode: Text.Wrap

@@ -77,6 +77,7 @@ PixelBox {
                             objectName: "deviceRoles"
                             width: parent.width
                             text: block.roles
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             color: Theme.inkMuted

@@ -41,6 +41,7 @@ Rectangle {
                     id: watts
                     objectName: "ftpWatts"
                     text: sheet.sheet?.ftpText ?? ""
+                    textFormat: Text.PlainText
                     color: Theme.lime
                     font.family: Theme.fontFamily
                     font.pixelSize: 56
@@ -62,6 +63,7 @@ Rectangle {
             Text {
                 width: parent.width
                 text: sheet.sheet?.bestText ?? ""
+                textFormat: Text.PlainText
                 color: Theme.inkMuted
                 wrapMode: Text.Wrap
                 font.pixelSize: 13
@@ -71,6 +73,7 @@ Rectangle {
             Text {
                 width: parent.width
                 text: sheet.sheet?.adviceText ?? ""
+                textFormat: Text.PlainText
                 color: Theme.inkMuted
                 wrapMode: Text.Wrap
                 font.pixelSize: 13

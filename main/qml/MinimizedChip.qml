@@ -45,6 +45,7 @@ Item {
             objectName: "glyph"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.restorable && chip.hovering ? "▲" : chip.glyph
+            textFormat: Text.PlainText
             color: chip.tint
             font.family: Theme.fontFamily
             font.pixelSize: 9
@@ -53,6 +54,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.title.toUpperCase()
+            textFormat: Text.PlainText
             color: chip.tint
             font.family: Theme.fontFamily
             font.pixelSize: 9
@@ -63,6 +65,7 @@ Item {
             objectName: "value"
             anchors.verticalCenter: parent.verticalCenter
             text: chip.value
+            textFormat: Text.PlainText
             color: Theme.ink
             font.family: Theme.fontFamily
             font.pixelSize: 12
@@ -74,6 +77,7 @@ Item {
             visible: chip.unit !== ""
             anchors.verticalCenter: parent.verticalCenter
             text: chip.unit.toUpperCase()
+            textFormat: Text.PlainText
             color: chip.tint
             font.family: Theme.fontFamily
             font.pixelSize: 8

@@ -17,6 +17,7 @@ Item {
         id: mark
         anchors.verticalCenter: parent.verticalCenter
         text: row.done ? "✓" : "○"
+        textFormat: Text.PlainText
         color: row.done ? Theme.lime : Theme.inkFaint
         font: Theme.pixel(12, Font.Black)
     }
@@ -29,6 +30,7 @@ Item {
         Text {
             width: parent.width
             text: row.title.toUpperCase()
+            textFormat: Text.PlainText
             color: Theme.ink
             font: Theme.pixel(10, Font.ExtraBold, 1)
             elide: Text.ElideRight

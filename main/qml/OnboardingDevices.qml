@@ -71,6 +71,7 @@ Column {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: page.view.showAllDevices ? "SHOWING EVERY NAMED BLUETOOTH DEVICE" : "NOT LISTED? SHOW ALL DEVICES"
+            textFormat: Text.PlainText
             color: Theme.inkFaint
             font: Theme.pixel(8, Font.ExtraBold, 1)
         }

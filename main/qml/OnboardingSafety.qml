@@ -26,6 +26,7 @@ Column {
             delegate: Text {
                 required property var modelData
                 text: modelData.title
+                textFormat: Text.PlainText
                 color: Theme.cyan
                 font: Theme.pixel(10, Font.ExtraBold)
                 HoverHandler {

@@ -72,6 +72,7 @@ Item {
                                 id: chipText
                                 anchors.centerIn: parent
                                 text: modelData
+                                textFormat: Text.PlainText
                                 color: current ? Theme.panelDark : index < sheet.flow.step ? Theme.ink : Theme.inkFaint
                                 font: Theme.pixel(8, Font.ExtraBold, 1)
                             }

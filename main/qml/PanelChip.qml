@@ -29,6 +29,7 @@ Rectangle {
         id: labelText
         anchors.centerIn: parent
         text: chip.label
+        textFormat: Text.PlainText
         font: Theme.pixel(8, Font.Black, chip.wide ? 0.5 : 0)
         color: chip.lit ? Theme.panelDark : Theme.ink
     }

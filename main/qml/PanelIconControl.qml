@@ -20,6 +20,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: control.glyph
+        textFormat: Text.PlainText
         font: Theme.pixel(9, Font.Black)
         color: Theme.panelDark
     }

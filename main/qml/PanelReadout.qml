@@ -41,6 +41,7 @@ Item {
                                 row.width - (unitText.visible ? unitText.implicitWidth + 5 : 0)
                                 - (clockColumn.visible ? clockColumn.width + 5 : 0))
                 text: readout.value
+                textFormat: Text.PlainText
                 font: Theme.pixel(36, Font.Black)
                 color: Theme.ink
                 fontSizeMode: Text.HorizontalFit
@@ -56,6 +57,7 @@ Item {
                 x: valueText.x + valueText.width + 5
                 y: row.baselineY - baselineOffset
                 text: readout.unit.toUpperCase()
+                textFormat: Text.PlainText
                 font: Theme.pixel(11, Font.ExtraBold)
                 color: readout.tint
             }
@@ -70,12 +72,14 @@ Item {
                     id: clockLabel
                     anchors.right: parent.right
                     text: clockColumn.visible ? String(readout.clock.label).toUpperCase() : ""
+                    textFormat: Text.PlainText
                     font: Theme.pixel(8, Font.ExtraBold, 1)
                     color: readout.tint
                 }
                 Text {
                     anchors.right: parent.right
                     text: clockColumn.visible ? readout.clock.value : ""
+                    textFormat: Text.PlainText
                     font: Theme.pixel(20, Font.Black)
                     color: Theme.ink
                     Phosphor { glow: readout.tint; radius: 5 }
@@ -91,6 +95,7 @@ Item {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         anchors { leftMargin: 9; rightMargin: 9; bottomMargin: 7 }
         text: readout.detail.toUpperCase()
+        textFormat: Text.PlainText
         font: Theme.pixel(9, Font.ExtraBold, 1.1)
         color: Theme.inkMuted
         fontSizeMode: Text.HorizontalFit

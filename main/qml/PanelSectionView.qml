@@ -38,11 +38,13 @@ Column {
             Text {
                 objectName: "sectionMarker"
                 text: sectionView.isOpen ? "▾" : "▸"
+                textFormat: Text.PlainText
                 font: Theme.pixel(9, Font.Black)
                 color: sectionView.tint
             }
             Text {
                 text: String(sectionView.section.title || "").toUpperCase()
+                textFormat: Text.PlainText
                 font: Theme.pixel(9, Font.Black, 1.4)
                 color: Theme.ink
             }
@@ -51,6 +53,7 @@ Column {
             visible: text.length > 0
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             text: String(sectionView.section.summary || "").toUpperCase()
+            textFormat: Text.PlainText
             font: Theme.pixel(9, Font.ExtraBold, 1)
             color: Theme.inkMuted
         }
@@ -90,6 +93,7 @@ Column {
                     width: 9
                     anchors.verticalCenter: parent.verticalCenter
                     text: modelData.state === "done" ? "✓" : parent.current ? "▶" : "·"
+                    textFormat: Text.PlainText
                     font: Theme.pixel(9, Font.ExtraBold, 0.8)
                     color: parent.ink
                 }
@@ -97,6 +101,7 @@ Column {
                     anchors { left: marker.right; leftMargin: 6; right: valueText.left; rightMargin: 4 }
                     anchors.verticalCenter: parent.verticalCenter
                     text: String(modelData.label).toUpperCase()
+                    textFormat: Text.PlainText
                     font: Theme.pixel(9, Font.ExtraBold, 0.8)
                     color: parent.ink
                     elide: Text.ElideRight
@@ -105,6 +110,7 @@ Column {
                     id: valueText
                     anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                     text: String(modelData.value).toUpperCase()
+                    textFormat: Text.PlainText
                     font: Theme.pixel(9, Font.ExtraBold, 0.8)
                     color: parent.ink
                 }

@@ -33,6 +33,7 @@ Rectangle {
         anchors.fill: input
         visible: input.text === ""
         text: field.placeholder
+        textFormat: Text.PlainText
         color: Theme.inkFaint
         elide: Text.ElideRight
         font: input.font

@@ -33,6 +33,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: bar.glyph
+            textFormat: Text.PlainText
             font: Theme.pixel(9, Font.Black)
             color: Theme.panelDark
         }
@@ -41,6 +42,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, Math.max(0, bar.width - 14 - 4 - x - controls.implicitWidth - 4))
             text: bar.title.toUpperCase()
+            textFormat: Text.PlainText
             font: Theme.pixel(9, Font.Black, 1.6)
             color: Theme.panelDark
             elide: Text.ElideRight

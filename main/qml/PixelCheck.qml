@@ -44,6 +44,7 @@ Item {
             readonly property real lineHeightPixels: fontMetrics.height
             width: check.width > 0 ? check.width - box.width - row.spacing : implicitWidth
             text: check.text
+            textFormat: Text.PlainText
             color: check.textColor
             font: check.font
             wrapMode: Text.Wrap

@@ -3,6 +3,7 @@ import Pedalwick
 
 // A heading inside a toolbar popover.
 Text {
+    textFormat: Text.PlainText
     color: Theme.inkFaint
     font.family: Theme.fontFamily
     font.pixelSize: 9

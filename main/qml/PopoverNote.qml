@@ -5,6 +5,7 @@ import Pedalwick
 Text {
     property int size: 9
 
+    textFormat: Text.PlainText
     color: Theme.inkFaint
     wrapMode: Text.Wrap
     font.family: Theme.fontFamily

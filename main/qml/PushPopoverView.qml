@@ -48,6 +48,7 @@ Column {
                         anchors.baseline: value.baseline
                         width: 74
                         text: parent.modelData.label
+                        textFormat: Text.PlainText
                         color: Theme.inkFaint
                         font: Theme.pixel(9, Font.Black, 1.4)
                     }

@@ -38,6 +38,7 @@ MovablePanel {
             visible: !panel.editor.showsEditor
             width: parent.width - 24
             text: panel.editor.nameText
+            textFormat: Text.PlainText
             color: Theme.inkFaint
             font: Theme.pixel(10, Font.ExtraBold, 1.4)
             elide: Text.ElideRight
@@ -47,6 +48,7 @@ MovablePanel {
             objectName: "countdownDays"
             visible: !panel.editor.showsEditor && text !== ""
             text: panel.editor.dayText
+            textFormat: Text.PlainText
             color: panel.dayColour
             font: Theme.pixel(26, Font.Black, 1)
             Phosphor { glow: panel.dayColour; radius: 8 }

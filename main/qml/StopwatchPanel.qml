@@ -37,12 +37,14 @@ MovablePanel {
             readonly property string text: panel.watch.text
             Text {
                 text: panel.watch.text.slice(0, -2)
+                textFormat: Text.PlainText
                 color: Theme.cyan
                 font: Theme.pixel(30, Font.Black, 1)
                 Phosphor { glow: Theme.cyan; radius: 8 }
             }
             Text {
                 text: panel.watch.text.slice(-2)
+                textFormat: Text.PlainText
                 color: Theme.cyan
                 font: Theme.pixel(30, Font.Black, 1)
                 Phosphor { glow: Theme.cyan; radius: 8 }

@@ -68,6 +68,7 @@ MovablePanel {
                         anchors.verticalCenter: parent.verticalCenter
                         horizontalAlignment: Text.AlignRight
                         text: modelData.rank
+                        textFormat: Text.PlainText
                         color: Theme.inkFaint
                         font: Theme.pixel(8, Font.Black, 0.6)
                     }
@@ -81,6 +82,7 @@ MovablePanel {
                         width: 34
                         anchors.verticalCenter: parent.verticalCenter
                         text: modelData.name
+                        textFormat: Text.PlainText
                         color: modelData.isPlayer ? Theme.lime : Theme.inkMuted
                         font: Theme.pixel(8, Font.Black, 0.6)
                     }
@@ -89,6 +91,7 @@ MovablePanel {
                         anchors.verticalCenter: parent.verticalCenter
                         horizontalAlignment: Text.AlignRight
                         text: modelData.cells
+                        textFormat: Text.PlainText
                         color: modelData.isPlayer ? Theme.lime : Theme.ink
                         font: Theme.pixel(8, Font.Black, 0.6)
                     }
@@ -102,12 +105,14 @@ MovablePanel {
             Text {
                 objectName: "territorySync"
                 text: panel.controller.syncLine
+                textFormat: Text.PlainText
                 color: Theme.inkFaint
                 font: Theme.pixel(7, Font.ExtraBold, 1)
             }
             Text {
                 objectName: "territoryHelp"
                 text: panel.controller.helpLine
+                textFormat: Text.PlainText
                 color: Theme.inkFaint
                 font: Theme.pixel(7, Font.ExtraBold, 1)
             }

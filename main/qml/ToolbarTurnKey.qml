@@ -20,6 +20,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: key.vertical ? "⇄" : "⇅"
+        textFormat: Text.PlainText
         color: key.hovering ? Theme.panelDark : Theme.inkMuted
         font.family: Theme.fontFamily
         font.pixelSize: 11

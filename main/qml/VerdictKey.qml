@@ -21,6 +21,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         text: key.glyph
+        textFormat: Text.PlainText
         color: key.selected ? Theme.panelDark : key.tint
         font: Theme.pixel(11, Font.Black)
     }

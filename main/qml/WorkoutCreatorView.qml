@@ -75,23 +75,28 @@ Rectangle {
                             anchors.rightMargin: 7
                             verticalAlignment: Text.AlignVCenter
                             text: libraryRow.fileName.replace(/\.[^.]*$/, "")
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: Theme.pixel(11, Font.ExtraBold)
                             color: libraryRow.isOpen ? Theme.panelDark : Theme.ink
                         }
                         HoverHandler { id: rowHover }
-                        ToolTip.visible: rowHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Edit " + libraryRow.fileName
+                        PlainToolTip {
+                            visible: rowHover.hovered
+                            delay: 600
+                            text: "Edit " + libraryRow.fileName
+                        }
                         TapHandler { onTapped: root.creator.load(libraryRow.modelData) }
                     }
                     CreatorSmallKey {
                         text: "✕"
                         onActivated: root.creator.remove(libraryRow.modelData)
                         HoverHandler { id: deleteHover }
-                        ToolTip.visible: deleteHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Delete " + libraryRow.fileName
+                        PlainToolTip {
+                            visible: deleteHover.hovered
+                            delay: 600
+                            text: "Delete " + libraryRow.fileName
+                        }
                     }
                 }
             }
@@ -178,6 +183,7 @@ Rectangle {
                                       : header.firstLine + 8 + (header.secondLine - height) / 2
                     visible: root.creator?.valid ?? false
                     text: root.creator?.summary ?? ""
+                    textFormat: Text.PlainText
                     font: Theme.pixel(12, Font.Black, 1.2)
                     color: Theme.amber
                 }
@@ -280,6 +286,7 @@ Rectangle {
                                     required property var modelData
                                     width: modelData[1]
                                     text: modelData[0].toUpperCase()
+                                    textFormat: Text.PlainText
                                     font: Theme.pixel(9, Font.Black, 1.6)
                                     color: Theme.inkFaint
                                 }
@@ -331,6 +338,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         width: footer.width - footerKeys.width - 10
                         text: root.creator?.message ?? ""
+                        textFormat: Text.PlainText
                         font: Theme.pixel(11, Font.Black, 1.2)
                         color: (root.creator?.valid ?? true) ? Theme.lime : root.errorColour
                         wrapMode: Text.Wrap

@@ -11,6 +11,7 @@
 #include "Extras/ExtraPanels.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "canvas_window.hpp"
+#include "support/fetch_trap.hpp"
 #include "support/mouse_drag.hpp"
 #include "support/typing.hpp"
 
@@ -186,6 +187,19 @@ TEST_F(ExtraPanelsTest, AllPanelsOnTheCanvasAtTheDefaultAndTheSmallestWindow) {
         EXPECT_TRUE(shows(QString::fromLatin1(name))) << name;
     }
     shoot(QStringLiteral("extra-panels-880x640"));
+}
+
+// A typed race name is shown as typed: tags in it are letters, and an image it names is not fetched.
+TEST_F(ExtraPanelsTest, ATypedRaceNameIsShownAsPlainTextAndFetchesNothing) {
+    FetchTrap trap;
+    showPanel(ExtraPanelID::countdown);
+    click(item(QStringLiteral("countdownNameFieldInput")));
+    typeText(window.get(), trap.markup());
+    click(item(QStringLiteral("countdownSave")));
+    ASSERT_EQ(h.view->extraPanels().countdown()->name(), trap.markup());
+    QTest::qWait(50);
+    const QImage shot = shoot(QStringLiteral("extra-countdown-markup-name"));
+    trap.expectShownAsPlainText(engine, *window, shot, {item(QStringLiteral("countdownName"))}, 150);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Extras/ExtraPanels.hpp"
 #include "Extras/WebPageController.hpp"
 #include "canvas_window.hpp"
+#include "support/fetch_trap.hpp"
 #include "support/typing.hpp"
 
 namespace {
@@ -47,13 +48,13 @@ public:
     }
     int port() const { return port_; }
     QString url(const QString& page) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(page); }
-
-private:
     void write(const QString& name, const QByteArray& html) {
         QFile file(pages_.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(html);
     }
+
+private:
     QTemporaryDir pages_;
     QProcess server_;
     int port_ = 0;
@@ -163,6 +164,20 @@ TEST_F(WebPagePanelTest, ShowingThePanelLoadsTheStoredAddressWithAFreshHistory) 
     ASSERT_TRUE(reads(QStringLiteral("Second")));
     QTest::qWait(300);
     EXPECT_FALSE(enabled("webBack")) << "the history went with the closed panel";
+}
+
+// A page's title is shown in the title bar as it is: tags in it are letters, and an image it names is not
+// fetched by the title bar.
+TEST_F(WebPagePanelTest, APagesTitleIsShownAsPlainTextAndFetchesNothing) {
+    FetchTrap trap;
+    server.write(QStringLiteral("markup.html"),
+                 "<html><head><title>" + trap.markup().toHtmlEscaped().toUtf8() + "</title></head><body>m</body></html>");
+    showPanel(ExtraPanelID::webPage);
+    type(server.url(QStringLiteral("markup.html")));
+    ASSERT_TRUE(reads(trap.markup()));
+    QTest::qWait(100);
+    const QImage shot = shoot(QStringLiteral("extra-web-page-markup-title"));
+    trap.expectShownAsPlainText(engine, *window, shot, {findItem(panel(), QStringLiteral("panelTitle"))}, 200);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 
@@ -132,6 +133,50 @@ TEST_F(ReadoutViewTest, ASectionOpensFromItsHeaderAndShowsAtMostEightRows) {
     ASSERT_TRUE(list);
     const double contentY = list->property("contentY").toDouble();
     EXPECT_NEAR(12 * 17 + 8.5 - contentY, 140 / 2.0, 9);
+}
+
+// What the panels, keys and questions show of a plan, a device, a file or a server (a plan's name in the detail
+// line and on its key, a step's name in a section, an error in a question) is shown as it is: markup in it is
+// drawn as letters and fetches nothing.
+using OutsideValuesTest = QmlWindowTest;
+
+TEST_F(OutsideValuesTest, NamesAndMessagesAreShownAsPlainTextAndFetchNothing) {
+    FetchTrap trap;
+    show(R"(property string outside
+PanelReadout {
+    objectName: "readout"
+    x: 10; y: 10; width: 400; height: 87
+    value: "250"
+    detail: root.outside
+}
+PanelSectionView {
+    objectName: "section"
+    x: 10; y: 120; width: 400
+    section: ({title: root.outside, summary: "", rows: [{id: "a", label: root.outside, value: "1:00", state: "current"}]})
+    isOpen: true
+}
+ChromeButton {
+    objectName: "planKey"
+    x: 10; y: 400
+    title: root.outside
+}
+Item {
+    x: 440; y: 0; width: 560; height: 600
+    ChoiceAlert {
+        anchors.fill: parent
+        shown: true
+        message: root.outside
+        informativeText: root.outside
+        choices: [{title: "OK", tint: Theme.ink}]
+    }
+})", 1000, 600, {{"outside", trap.markup()}});
+    QTest::qWait(50);
+    const QImage shot = shoot(QStringLiteral("panels-outside-values-markup"));
+    trap.expectShownAsPlainText(
+        engine, *window, shot,
+        {item(QStringLiteral("readoutDetail")), item(QStringLiteral("section")), item(QStringLiteral("planKey")),
+         item(QStringLiteral("alertMessage")), item(QStringLiteral("alertInformative"))},
+        200);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The support services' views in the real main window: the crash report question with its note field, the
 // update offer with its box, and the equipment reports window, one at a time. Pictures go to
 // PEDALWICK_SHOT_DIR.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
@@ -16,6 +17,7 @@
 #include "../Window/window_harness.hpp"
 #include "SupportServices/SupportServices.hpp"
 #include "Usage/Usage.hpp"
+#include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/service_peer.hpp"
@@ -79,6 +81,39 @@ struct SupportViewsTest : QmlWindowTest {
     void TearDown() override {
         QmlWindowTest::TearDown();
     }
+
+    // Offers the release the feed holds, through a manual check.
+    void offer(const QString& version) {
+        peer.configure({{QStringLiteral("release"), QJsonObject{{QStringLiteral("version"), version},
+                                                                {QStringLiteral("build"), 20},
+                                                                {QStringLiteral("url"), QStringLiteral("https://pedalwick.app/d/2.0")}}}});
+        services->checkUpdatesNow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return services->updates()->shown(); }, 20'000));
+        QTest::qWait(50);
+    }
+    // A report of a ride sent from version 1.0 on 7 March 2026.
+    static EquipmentReports::Summary rideReport(int seconds, const std::string& os,
+                                                std::vector<EquipmentReports::Summary::Device> devices) {
+        EquipmentReports::Summary report;
+        report.created_at = "2026-03-07T18:45:02Z";
+        report.workout_kind = "ride";
+        report.workout_seconds = seconds;
+        report.app_version = "1.0";
+        report.os = os;
+        report.devices = std::move(devices);
+        return report;
+    }
+    // The equipment reports window, once it shows.
+    QQuickWindow* reportsWindow() {
+        QQuickWindow* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QWindow* w : QGuiApplication::topLevelWindows()) {
+                if (w->title() == QStringLiteral("Equipment Reports") && w->isExposed()) found = qobject_cast<QQuickWindow*>(w);
+            }
+            return found != nullptr;
+        }, 5'000);
+        return found;
+    }
 };
 
 TEST_F(SupportViewsTest, TheCrashQuestionTakesANoteTypedAtOnceAndEscapeDoesNotSend) {
@@ -122,35 +157,26 @@ TEST_F(SupportViewsTest, TheUpdateOfferShowsItsBoxAndTheEquipmentWindowItsReport
 
     services->showEquipmentReports();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !listings.empty(); }, 5'000));
-    EquipmentReports::Summary report;
-    report.created_at = "2026-03-07T18:45:02Z";
-    report.workout_kind = "ride";
-    report.workout_seconds = 3599;
-    report.app_version = "1.0";
-    report.os = "Debian GNU/Linux 12 (bookworm), Linux 6.1.0";
-    report.devices = {{"Trainer", "Acme", "1.2", {"Power", "Cadence"}, 2, true, std::nullopt},
-                      {"Strap", std::nullopt, std::nullopt, {"HeartRate"}, 0, false, "kept dropping"}};
+    const EquipmentReports::Summary report =
+        rideReport(3599, "Debian GNU/Linux 12 (bookworm), Linux 6.1.0",
+                   {{"Trainer", "Acme", "1.2", {"Power", "Cadence"}, 2, true, std::nullopt},
+                    {"Strap", std::nullopt, std::nullopt, {"HeartRate"}, 0, false, "kept dropping"}});
     listings[0](std::vector<EquipmentReports::Summary>{report, report});
-    QQuickWindow* reportsWindow = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWindow* w : QGuiApplication::topLevelWindows()) {
-            if (w->title() == QStringLiteral("Equipment Reports") && w->isExposed()) reportsWindow = qobject_cast<QQuickWindow*>(w);
-        }
-        return reportsWindow != nullptr;
-    }, 5'000));
-    EXPECT_EQ(reportsWindow->size(), QSize(560, 520));
+    QQuickWindow* reports = reportsWindow();
+    ASSERT_TRUE(reports);
+    EXPECT_EQ(reports->size(), QSize(560, 520));
     QTest::qWait(100);
     services->showEquipmentReports();  // the same window, no second request
     EXPECT_EQ(listings.size(), 1u);
-    QQuickItem* share = findItem(reportsWindow->contentItem(), QStringLiteral("shareEquipment"));
+    QQuickItem* share = findItem(reports->contentItem(), QStringLiteral("shareEquipment"));
     ASSERT_TRUE(share);
     const bool before = h.sensors->shareEquipmentReports();
-    QTest::mouseClick(reportsWindow, Qt::LeftButton, {}, share->mapToScene(QPointF(8, 8)).toPoint());
+    QTest::mouseClick(reports, Qt::LeftButton, {}, share->mapToScene(QPointF(8, 8)).toPoint());
     EXPECT_NE(h.sensors->shareEquipmentReports(), before);
-    const QImage shot = reportsWindow->grabWindow();
+    const QImage shot = reports->grabWindow();
     const QString folder = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
     if (!folder.isEmpty()) shot.save(folder + QStringLiteral("/support-equipment-reports.png"));
-    reportsWindow->close();
+    reports->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !services->equipmentReports()->open(); }, 5'000));
     services->showEquipmentReports();
     EXPECT_EQ(listings.size(), 2u);
@@ -172,6 +198,35 @@ TEST_F(SupportViewsTest, FeedbackTheDesktopCannotOpenIsAnAlertInTheWindow) {
     click(keyTitled(item(QStringLiteral("feedbackAlert")), QStringLiteral("OK")));
     EXPECT_FALSE(item(QStringLiteral("feedbackAlert"))->isVisible());
     EXPECT_FALSE(services->asking());
+}
+
+// Text from the feed, the account server or a device is shown as it is: markup in it is drawn literally and an
+// image in it is not fetched.
+TEST_F(SupportViewsTest, TheFeedsVersionIsShownAsPlainTextAndFetchesNothing) {
+    FetchTrap trap;
+    offer(trap.markup());
+    const QImage shot = shoot(QStringLiteral("support-update-offer-markup"));
+    trap.expectShownAsPlainText(engine, *window, shot, {item(QStringLiteral("alertMessage"))}, 300);
+}
+
+TEST_F(SupportViewsTest, DevicesAndNotesInTheEquipmentReportsAreShownAsPlainTextAndFetchNothing) {
+    FetchTrap trap;
+    services->showEquipmentReports();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listings.empty(); }, 5'000));
+    const std::string outside = trap.markup().toStdString();
+    listings[0](std::vector<EquipmentReports::Summary>{
+        rideReport(600, outside, {{outside, std::nullopt, std::nullopt, {"Power"}, 0, false, outside}})});
+    QQuickWindow* reports = reportsWindow();
+    ASSERT_TRUE(reports);
+    QTest::qWait(100);
+    const QImage shot = reports->grabWindow();
+    const QString folder = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
+    if (!folder.isEmpty()) shot.save(folder + QStringLiteral("/support-equipment-reports-markup.png"));
+    const QList<QQuickItem*> lines = findItems(reports->contentItem(), QStringLiteral("reportLine"));
+    EXPECT_EQ(lines.size(), 2);  // the header and the device
+    trap.expectShownAsPlainText(engine, *reports, shot, lines, 250);
+    reports->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !services->equipmentReports()->open(); }, 5'000));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTest>
@@ -111,6 +113,38 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
         EXPECT_EQ(warnings.all(), QStringList());
         warnings.clear();
     }
+}
+
+// Texts that show a value (a device's name, a server's message, a file's name, what the rider typed) show it
+// as plain text: Qt's guess of the format would draw markup in it and fetch the images it names. Only a text
+// given as one string literal may leave the format to the guess.
+TEST(QmlViews, EveryTextThatShowsAValueShowsItAsPlainText) {
+    const QRegularExpression opening(QStringLiteral("(^|[\\s:])(Text|Label)\\s*\\{"));
+    const QRegularExpression literal(QStringLiteral("^\"[^\"]*\"$"));
+    QStringList unguarded;
+    for (const QString& file : moduleFiles()) {
+        QFile source(QStringLiteral(":/Pedalwick/") + file);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().startsWith(QStringLiteral("//")) || !opening.match(lines[i]).hasMatch()) continue;
+            // The element's own members: the lines up to its closing brace, at its own depth.
+            int depth = 0;
+            QString text;
+            bool plain = false;
+            for (qsizetype j = i; j < lines.size(); ++j) {
+                const QString line = lines[j].trimmed();
+                if (depth == 1 && line.startsWith(QStringLiteral("text:")) && text.isEmpty()) text = line.mid(5).trimmed();
+                if (depth == 1 && line == QStringLiteral("textFormat: Text.PlainText")) plain = true;
+                depth += int(lines[j].count(u'{')) - int(lines[j].count(u'}'));
+                if (depth <= 0) break;
+            }
+            if (!text.isEmpty() && !literal.match(text).hasMatch() && !plain) {
+                unguarded << QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(text);
+            }
+        }
+    }
+    EXPECT_EQ(unguarded, QStringList());
 }
 
 }  // namespace

@@ -46,10 +46,12 @@ FocusScope {
         else if (event.key === Qt.Key_Escape) alert.chosen(alert.choices.length - 1)
     }
 
-    Rectangle {
+    ModalLayer {  // the dimmed window takes no clicks while the question is open
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.55)
-        TapHandler {}  // the dimmed window takes no clicks while the question is open
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.55)
+        }
     }
     PixelBox {
         objectName: "alertBox"

@@ -113,10 +113,12 @@ Window {
             objectName: "ftpSheet"
             anchors.fill: parent
             visible: window.ftpSheet?.shown ?? false
-            Rectangle {
+            ModalLayer {  // the window behind takes no clicks
                 anchors.fill: parent
-                color: Qt.rgba(0, 0, 0, 0.55)
-                TapHandler {}
+                Rectangle {
+                    anchors.fill: parent
+                    color: Qt.rgba(0, 0, 0, 0.55)
+                }
             }
             FtpResultView {
                 anchors.centerIn: parent

@@ -2,25 +2,25 @@ import QtQuick
 import Pedalwick
 
 // The first-run setup sheet over the dimmed window: the progress header, the current step's page and the
-// footer's Back and forward keys. Nothing dismisses it but completing the setup (Escape included).
+// footer's Back and forward keys. Nothing dismisses it but completing the setup (Escape included), and while it
+// is open nothing behind it takes a click, a key or a shortcut, except quitting.
 Item {
     id: sheet
 
     required property ContentView view
     readonly property OnboardingFlow flow: view.onboarding
+    // The application's own key handlers (gear shifts) leave the keys to the sheet.
+    readonly property bool holdsKeys: true
 
     visible: view.onboardingVisible
 
-    Rectangle {
+    ModalLayer {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.6)
-        TapHandler {}  // the window behind takes no clicks while the sheet is open
-    }
-    // Escape is taken here and does nothing.
-    Shortcut {
-        sequence: "Escape"
-        enabled: sheet.visible
-        onActivated: {}
+        content: frame
+        Rectangle {
+            anchors.fill: parent
+            color: Qt.rgba(0, 0, 0, 0.6)
+        }
     }
     Rectangle {
         id: frame

@@ -6,18 +6,23 @@
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
 
 #include "../Window/window_harness.hpp"
 #include "Account/AccountStore.hpp"
 #include "Account/RefreshTokenStore.hpp"
+#include "Extras/ExtrasStore.hpp"
+#include "Layout/LayoutStore.hpp"
 #include "Onboarding/OnboardingFlow.hpp"
 #include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
+#include "support/find_item.hpp"
 #include "support/memory_secrets.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/service_peer.hpp"
+#include "support/typing.hpp"
 
 namespace {
 
@@ -139,6 +144,102 @@ TEST_F(OnboardingSheetTest, SetupAndSafetyReopensTheSheetFromTheStartAndTheMinim
     EXPECT_GE(onScreen.top(), 0);
     EXPECT_LE(onScreen.bottom(), 640);
     shoot(QStringLiteral("onboarding-reopened-minimum"));
+}
+
+// A shortcut of the main window that only this test uses, to see whether the window's shortcuts fire.
+struct ShortcutProbe {
+    std::unique_ptr<QQuickItem> item;
+
+    ShortcutProbe(QQmlEngine& engine, QQuickWindow& window) {
+        QQmlComponent component(&engine);
+        component.setData(R"(import QtQuick
+Item {
+    id: probe
+    property int fired: 0
+    Shortcut { sequence: "Ctrl+K"; onActivated: probe.fired = probe.fired + 1 }
+})", QUrl(QStringLiteral("qrc:/shortcut_probe.qml")));
+        item.reset(qobject_cast<QQuickItem*>(component.beginCreate(engine.rootContext())));
+        if (!item) return;
+        item->setParentItem(window.contentItem());
+        component.completeCreate();
+    }
+    int fired() const { return item ? item->property("fired").toInt() : -1; }
+};
+
+// While the sheet asks for the safety acknowledgement, the window behind it is held: clicks on the toolbar and
+// on a panel, keys typed with a text field of a panel focused before the sheet came, and the window's
+// shortcuts all do nothing; quitting (Ctrl+Q) still quits.
+TEST_F(OnboardingSheetTest, BehindTheUntickedSheetNothingTakesAClickAKeyOrAShortcutButQuitting) {
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ShortcutProbe probe(engine, *window);
+    ASSERT_TRUE(probe.item);
+    // The rider rides with the countdown panel open, its name field focused, and opens the setup again.
+    h.settings.set(OnboardingFlow::completedKey, 1);
+    QTest::qWait(20);
+    ASSERT_FALSE(sheetShown());
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    ASSERT_EQ(probe.fired(), 1) << "the window's shortcut fires without the sheet";
+    h.ride({simcatalog::trainer()}, 3);
+    qobject_cast<ExtrasStore*>(h.view->extrasObject())->toggle(ExtraPanelID::countdown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QStringLiteral("countdownNameFieldInput")); }));
+    QTest::qWait(50);
+    click(item(QStringLiteral("countdownNameFieldInput")));
+    ASSERT_TRUE(item(QStringLiteral("countdownNameFieldInput"))->hasActiveFocus());
+    h.help.reopenSetup();
+    QTest::qWait(20);
+    ASSERT_TRUE(sheetShown());
+    forward();
+    ASSERT_EQ(flow().step(), OnboardingFlow::Safety);
+    ASSERT_FALSE(flow().safetyAccepted());
+    QTest::qWait(50);
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-holds-the-window"));
+
+    const int ergTarget = h.sensors->ergTargetWatts();
+    const bool ergEngaged = h.sensors->ergEngaged();
+    const int gear = h.sensors->gear();
+    const QSet<DeviceId> connected = h.sensors->connectedIDs();
+    // The toolbar's keys and the ERG panel's gear keys, all drawn behind the sheet's dimmed backdrop.
+    std::vector<QQuickItem*> targets;
+    for (const char* name : {"workoutKey", "devicesKey", "customizeKey", "extrasKey", "overlayKey"}) {
+        targets.push_back(item(QString::fromLatin1(name)));
+    }
+    QQuickItem* erg = item(QStringLiteral("panel:erg"));
+    ASSERT_TRUE(erg);
+    for (const char* name : {"nudgeUp", "nudgeDown"}) targets.push_back(findItem(erg, QString::fromLatin1(name)));
+    for (QQuickItem* target : targets) ASSERT_TRUE(target && target->isVisible()) << (target ? target->objectName().toStdString() : "");
+    const std::vector<QPoint> places = [&] {
+        std::vector<QPoint> centres;
+        for (QQuickItem* target : targets) centres.push_back(centre(target));
+        return centres;
+    }();
+    for (const QPoint& place : places) {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, place);
+        QTest::qWait(20);
+    }
+    typeText(window.get(), QStringLiteral("abc -=="));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(window.get(), key);
+    QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+    QTest::qWait(50);
+
+    EXPECT_TRUE(sheetShown());
+    EXPECT_EQ(flow().step(), OnboardingFlow::Safety);
+    EXPECT_FALSE(h.sensors->snapshot().workoutActive) << "no ride started";
+    EXPECT_EQ(h.sensors->connectedIDs(), connected) << "no device connected";
+    EXPECT_EQ(h.sensors->ergTargetWatts(), ergTarget);
+    EXPECT_EQ(h.sensors->ergEngaged(), ergEngaged);
+    EXPECT_EQ(h.sensors->gear(), gear);
+    EXPECT_FALSE(h.view->layout().customizing());
+    EXPECT_FALSE(h.view->transparent());
+    for (const char* name : {"workoutPopover", "devicesPopover", "extrasPopover"}) {
+        QQuickItem* popover = findItem(window->contentItem(), QString::fromLatin1(name));
+        EXPECT_FALSE(popover && popover->isVisible()) << name;
+    }
+    EXPECT_EQ(item(QStringLiteral("countdownNameFieldInput"))->property("text").toString(), QString());
+    EXPECT_EQ(probe.fired(), 1) << "no shortcut of the window behind";
+
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(h.ends.empty()) << "Ctrl+Q quits";
 }
 
 // The setup sheet over a real account store, signed in at the service peer without a Strava link.

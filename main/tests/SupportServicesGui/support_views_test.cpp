@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "../Window/window_harness.hpp"
+#include "Layout/LayoutStore.hpp"
 #include "SupportServices/SupportServices.hpp"
 #include "Usage/Usage.hpp"
 #include "support/fetch_trap.hpp"
@@ -198,6 +199,17 @@ TEST_F(SupportViewsTest, FeedbackTheDesktopCannotOpenIsAnAlertInTheWindow) {
     click(keyTitled(item(QStringLiteral("feedbackAlert")), QStringLiteral("OK")));
     EXPECT_FALSE(item(QStringLiteral("feedbackAlert"))->isVisible());
     EXPECT_FALSE(services->asking());
+}
+
+// The window behind a question takes no clicks: the toolbar's keys under the dimmed backdrop do nothing.
+TEST_F(SupportViewsTest, TheWindowBehindAQuestionTakesNoClicks) {
+    offer(QStringLiteral("2.0"));
+    for (const char* name : {"customizeKey", "overlayKey", "extrasKey"}) click(item(QString::fromLatin1(name)));
+    EXPECT_TRUE(services->updates()->shown());
+    EXPECT_FALSE(h.view->layout().customizing());
+    EXPECT_FALSE(h.view->transparent());
+    QQuickItem* extras = findItem(window->contentItem(), QStringLiteral("extrasPopover"));
+    EXPECT_FALSE(extras && extras->isVisible());
 }
 
 // Text from the feed, the account server or a device is shown as it is: markup in it is drawn literally and an

@@ -1,0 +1,55 @@
+#pragma once
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QKeyEvent;
+
+// What holds the window back behind a sheet or a question: laid over the window's content (and under the
+// sheet), it takes every click, wheel turn, hover and touch that reaches it, so nothing behind it answers.
+// Given `content` (the sheet's own items), it also holds the keyboard while it is shown: the focus is kept in
+// `content`, keys reach only items inside it, and no shortcut of the window fires, except quitting (the
+// standard Quit keys, Ctrl+Q). When it goes, the focus goes back where it was.
+class ModalLayer : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* content READ content WRITE setContent NOTIFY contentChanged)
+public:
+    explicit ModalLayer(QQuickItem* parent = nullptr);
+    ~ModalLayer() override;
+
+    QQuickItem* content() const { return content_; }
+    void setContent(QQuickItem* content);
+
+signals:
+    void contentChanged();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+
+private:
+    // Starts or ends holding the keyboard as the layer shows or goes.
+    void holdKeys();
+    // Stops holding the keys; with `giveBack`, the focus goes back where it was before.
+    void releaseKeys(bool giveBack = true);
+    void keepFocus();
+    bool inContent(const QQuickItem* item) const;
+    bool ofWindow(const QObject* object) const;
+    static bool quits(const QKeyEvent& event);
+
+    QPointer<QQuickItem> content_;
+    QPointer<QQuickWindow> holding_;     // the window whose keys are held
+    QPointer<QQuickItem> focusBefore_;   // where the focus was before
+    QMetaObject::Connection focusWatch_;
+};

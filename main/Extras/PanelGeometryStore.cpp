@@ -2,15 +2,17 @@
 
 #include <QJsonDocument>
 
+#include "Extras/StoredPanelValues.hpp"
 #include "Panels/PanelFrameMath.hpp"
+#include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
 
 namespace {
 
 PanelState loadGeometry(const Settings& settings, const QString& key, const PanelState& fallback) {
-    const QJsonDocument stored = QJsonDocument::fromJson(settings.value(SettingKey<QByteArray>{key, {}}));
-    if (!stored.isObject()) return fallback;
-    return PanelState::fromJson(stored.object()).value_or(fallback);
+    const StoredRead<PanelState> stored = readStoredPlace(settings.value(SettingKey<QByteArray>{key, {}}));
+    if (!stored.problem.isEmpty()) appWarn("app", key + QStringLiteral(" holds ") + stored.problem + QStringLiteral("; the panel opens at its default place"));
+    return stored.value.value_or(fallback);
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 class Settings;
 
 // Where one extra panel sits on the canvas and at what scale, saved as the JSON of a PanelState under the
-// panel's own key after every assignment. Loading saves nothing: an unreadable stored value gives the
-// panel's default place and stays stored until the next assignment. Main thread only.
+// panel's own key after every assignment. Loading saves nothing: an unreadable stored value, or one beyond
+// PanelState's limits (logged as a warning), gives the panel's default place and stays stored until the next
+// assignment. Main thread only.
 class PanelGeometryStore : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -4,6 +4,7 @@
 
 #include "Extras/RaceCountdownStore.hpp"
 #include "Extras/RaceDays.hpp"
+#include "Extras/StoredPanelValues.hpp"
 #include "Support/Clock.hpp"
 
 namespace {
@@ -46,31 +47,38 @@ QString RaceCountdownEditor::dayTone() const {
 
 bool RaceCountdownEditor::setDraftDateText(const QString& text) {
     const QDate day = QDate::fromString(text.trimmed(), dateFormat);
-    if (!day.isValid()) return false;
-    if (day != draftDate_.date()) {
-        draftDate_.setDate(day);
-        emit draftChanged();
-    }
-    return true;
+    QDateTime date = draftDate_;
+    date.setDate(day);
+    const bool valid = day.isValid() && raceDateWithinLimits(date);
+    const bool changed = valid != draftDateValid_ || (valid && day != draftDate_.date());
+    draftDateValid_ = valid;
+    if (valid) draftDate_ = date;
+    if (changed) emit draftChanged();
+    return valid;
 }
 
 void RaceCountdownEditor::stepDraftDate(int field, int delta) {
     const QDate day = draftDate_.date();
     const QDate next = field == Year ? day.addYears(delta) : field == Month ? day.addMonths(delta) : day.addDays(delta);
-    if (!next.isValid() || next == day) return;
-    draftDate_.setDate(next);
+    QDateTime date = draftDate_;
+    date.setDate(next);
+    if (!next.isValid() || next == day || !raceDateWithinLimits(date)) return;
+    draftDate_ = date;
+    draftDateValid_ = true;
     emit draftChanged();
 }
 
 void RaceCountdownEditor::edit() {
     draftName_ = store_.name();
     draftDate_ = store_.date() ? store_.date()->toLocalTime() : clock_.wallNow();
+    draftDateValid_ = raceDateWithinLimits(draftDate_);
     editing_ = true;
     emit draftChanged();
     emit changed();
 }
 
 void RaceCountdownEditor::save() {
+    if (!draftDateValid_) return;
     store_.set(draftName_, draftDate_);
     editing_ = false;
     emit changed();

@@ -40,19 +40,24 @@ public:
     const QString& draftName() const { return draftName_; }
     void setDraftName(const QString& name);
     const QDateTime& draftDate() const { return draftDate_; }
+    // The date field holds a real day within the years a race may fall on; Save stores nothing without one.
+    bool draftDateValid() const { return draftDateValid_; }
     QString draftDateText() const;
     QString nameText() const;
     QString dayText() const;
     QString dayTone() const;
 
-    // A typed day ("yyyy-MM-dd") that names a real date becomes the draft's day; answers whether it did.
+    // What the date field holds ("yyyy-MM-dd", typed or shown again): a real day within the years 1900 to 9999
+    // becomes the draft's day; anything else leaves the draft's day but makes it no date to save. Answers
+    // whether the text was such a day.
     Q_INVOKABLE bool setDraftDateText(const QString& text);
     // Moves the draft's year, month or day by `delta`; a day past the end of a shorter month becomes its last.
+    // A step out of the years 1900 to 9999 is not taken.
     Q_INVOKABLE void stepDraftDate(int field, int delta);
 
     // "Edit": the draft from the stored race (the date from now without one), the editor open.
     Q_INVOKABLE void edit();
-    // "Save": the draft stored as typed, the editor closed.
+    // "Save": the draft stored as typed, the editor closed; nothing while the date field holds no valid date.
     Q_INVOKABLE void save();
     // "Clear": no race, the editor open with the draft as it was.
     Q_INVOKABLE void clear();
@@ -70,6 +75,7 @@ private:
     bool editing_ = false;
     QString draftName_;
     QDateTime draftDate_;
+    bool draftDateValid_ = true;
     std::optional<qint64> shownDays_;
     ScheduledTask recheck_;
 };

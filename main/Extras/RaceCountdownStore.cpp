@@ -2,44 +2,27 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimeZone>
-#include <cmath>
 
+#include "Extras/StoredPanelValues.hpp"
+#include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
-#include "util/rounding.hpp"
 
 const QString RaceCountdownStore::key = QStringLiteral("raceCountdown.v1");
 const QString RaceCountdownStore::geometryKey = QStringLiteral("raceCountdown.geometry.v1");
-const QDateTime RaceCountdownStore::referenceDate(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+const QDateTime RaceCountdownStore::referenceDate = raceDateReference();
 
 namespace {
-
 const QString nameMember = QStringLiteral("name");
 const QString dateMember = QStringLiteral("date");
-
-struct Record {
-    QString name;
-    QDateTime date;
-};
-
-// Both members are needed: a text name and a finite number of seconds.
-std::optional<Record> readRecord(const QByteArray& data) {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject()) return std::nullopt;
-    const QJsonValue name = document.object().value(nameMember);
-    const QJsonValue date = document.object().value(dateMember);
-    if (!name.isString() || !date.isDouble() || !std::isfinite(date.toDouble())) return std::nullopt;
-    const qint64 ms = rounding::to_int<qint64>(date.toDouble() * 1000.0);
-    return Record{name.toString(), RaceCountdownStore::referenceDate.addMSecs(ms)};
-}
-
 }  // namespace
 
 RaceCountdownStore::RaceCountdownStore(Settings& settings, QObject* parent)
     : PanelGeometryStore(settings, geometryKey, PanelState{0.82, 0.32}, parent) {
-    if (const auto record = readRecord(settings_.value(SettingKey<QByteArray>{key, {}}))) {
-        name_ = record->name;
-        date_ = record->date;
+    const StoredRead<RaceRecord> stored = readRaceRecord(settings_.value(SettingKey<QByteArray>{key, {}}));
+    if (!stored.problem.isEmpty()) appWarn("app", key + QStringLiteral(" holds ") + stored.problem + QStringLiteral("; no race is shown"));
+    if (stored.value) {
+        name_ = stored.value->name;
+        date_ = stored.value->date;
     }
 }
 

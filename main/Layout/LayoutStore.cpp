@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
 
 const QString LayoutStore::panelsKey = QStringLiteral("panelLayout.v1");
@@ -48,7 +49,15 @@ void LayoutStore::load() {
             else if (const auto id = panelIDFromRawValue(member.key())) stored[*id] = *state;
         }
         if (whole) {
-            for (const auto& [id, state] : stored) panels_[id] = state;
+            for (const auto& [id, state] : stored) {
+                if (state.isWithinLimits()) {
+                    panels_[id] = state;
+                } else {
+                    appWarn("app", panelsKey + QStringLiteral(" holds a place out of bounds for ") + panelRawValue(id) +
+                                       QStringLiteral(" (") + state.describe() +
+                                       QStringLiteral("); the panel is shown at its default place"));
+                }
+            }
         }
     }
 

@@ -11,7 +11,8 @@ class Settings;
 // Where the built-in panels and the toolbar are, which panels are removed and whether the layout is being
 // edited. The first three are saved in the settings on every write ("panelLayout.v1", "panelRemoved.v1",
 // "toolbar.v1"); editing always starts off. Loading saves nothing, so an unreadable setting stays as stored
-// until its member is next written. Main thread only.
+// until its member is next written. A stored panel whose place lies beyond PanelState's limits is shown at its
+// default place, with a warning in the log. Main thread only.
 class LayoutStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool customizing READ customizing WRITE setCustomizing NOTIFY customizingChanged)

@@ -16,6 +16,13 @@ const QString keyVertical = QStringLiteral("vertical");
 
 bool finite(std::optional<double> value) { return !value || std::isfinite(*value); }
 
+constexpr double minScale = 0.5;
+constexpr double maxScale = 3.0;
+
+// Written so that NaN is never within.
+bool within(double value, double low, double high) { return value >= low && value <= high; }
+bool fraction(std::optional<double> value) { return !value || within(*value, 0.0, 1.0); }
+
 // A member's state: absent (also null), a finite number, or wrong.
 struct Member {
     bool present = false;
@@ -48,6 +55,18 @@ PanelState PanelState::withChip(std::optional<QPointF> at) const {
 bool PanelState::isFinite() const {
     return std::isfinite(x) && std::isfinite(y) && std::isfinite(scaleX) && std::isfinite(scaleY) && finite(chipX) &&
            finite(chipY);
+}
+
+bool PanelState::isWithinLimits() const {
+    return fraction(x) && fraction(y) && fraction(chipX) && fraction(chipY) && within(scaleX, minScale, maxScale) &&
+           within(scaleY, minScale, maxScale);
+}
+
+QString PanelState::describe() const {
+    QString text = QStringLiteral("x %1, y %2, scaleX %3, scaleY %4").arg(x).arg(y).arg(scaleX).arg(scaleY);
+    if (chipX) text += QStringLiteral(", chipX %1").arg(*chipX);
+    if (chipY) text += QStringLiteral(", chipY %1").arg(*chipY);
+    return text;
 }
 
 QJsonObject PanelState::toJson() const {

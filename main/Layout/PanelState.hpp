@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPointF>
+#include <QString>
 #include <optional>
 
 // Where one panel sits: its centre as fractions of the canvas, its scale, whether it is minimised to a chip,
@@ -20,6 +21,11 @@ struct PanelState {
     PanelState withMinimized(bool on) const;
     PanelState withChip(std::optional<QPointF> at) const;
     bool isFinite() const;
+    // x, y, chipX and chipY within 0…1, and both scales within the panels' limits 0.5…3: a place a panel can
+    // be drawn at. A stored place beyond them (a hand-edited or damaged setting) is not used.
+    bool isWithinLimits() const;
+    // "x 0.5, y 0.2, scaleX 1, scaleY 1" (and the chip's place when it has one), for log lines.
+    QString describe() const;
 
     // {"x","y","scaleX","scaleY","minimized"} and "chipX"/"chipY" when present.
     QJsonObject toJson() const;

@@ -2,8 +2,8 @@ import QtQuick
 import Pedalwick
 
 // A day as "yyyy-MM-dd" in one field: digits type over the date's figures, and the arrow keys Up and Down or
-// the mouse wheel step the year, month or day under the cursor. A typed day that names a real date is handed
-// on with `edited`; Return or leaving the field shows the day in hand again.
+// the mouse wheel step the year, month or day under the cursor. Whatever the field holds, typed or shown again,
+// is handed on with `edited`; Return or leaving the field shows the day in hand again.
 Rectangle {
     id: field
 
@@ -38,7 +38,7 @@ Rectangle {
         selectByMouse: true
         selectionColor: Theme.withOpacity(Theme.cyan, 0.5)
         font: Theme.pixel(10, Font.ExtraBold)
-        onTextEdited: field.edited(text)
+        onTextChanged: field.edited(text)
         onEditingFinished: field.showDate()
         onActiveFocusChanged: if (!activeFocus) field.showDate()
         Keys.onUpPressed: field.stepped(field.fieldAt(cursorPosition), 1)

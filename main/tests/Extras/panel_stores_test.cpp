@@ -1,5 +1,6 @@
 // The extra panels' stores: what each reads from the settings, what it writes on every assignment, and what a
 // new launch finds.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
@@ -9,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -16,6 +18,7 @@
 #include "Extras/RaceCountdownStore.hpp"
 #include "Extras/WebPageStore.hpp"
 #include "Support/Settings.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -79,6 +82,65 @@ TEST_F(PanelStoresTest, UnreadableGeometryGivesTheDefaultAndStaysStoredUntilTheN
     }
     settings->set(LandscapeStore::key, QByteArray(R"({"x": 0.3, "y": 0.4, "scale": 2})"));
     EXPECT_EQ(LandscapeStore(*settings).geometry(), (PanelState{0.3, 0.4, 2, 2})) << "one scale for both axes";
+}
+
+// A place that reads but lies off the canvas, or a scale beyond the panels' limits, is not used: the panel
+// opens at its default place and the log says why. The edges themselves are kept.
+TEST_F(PanelStoresTest, APlaceBeyondItsLimitsGivesTheDefaultWithAWarning) {
+    const std::pair<QByteArray, std::optional<PanelState>> cases[] = {
+        {R"({"x": 1e308, "y": 0.5})", std::nullopt},
+        {R"({"x": -0.01, "y": 0.5})", std::nullopt},
+        {R"({"x": 0.5, "y": 1.5})", std::nullopt},
+        {R"({"x": 0.5, "y": 0.5, "chipX": 2, "chipY": 0.5})", std::nullopt},
+        {R"({"x": 0.5, "y": 0.5, "chipY": -0.5})", std::nullopt},
+        {R"({"x": 0.5, "y": 0.5, "scaleX": 0.49, "scaleY": 1})", std::nullopt},
+        {R"({"x": 0.5, "y": 0.5, "scaleX": 1, "scaleY": 3.01})", std::nullopt},
+        {R"({"x": 0.5, "y": 0.5, "scale": 1e300})", std::nullopt},
+        {R"({"x": 0, "y": 1, "scaleX": 0.5, "scaleY": 3, "chipX": 1, "chipY": 0})", PanelState{0, 1, 0.5, 3, false, 1, 0}},
+    };
+    for (const GeometryCase& c : geometryCases) {
+        for (const auto& [data, kept] : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + data.toStdString());
+            testing_support::LogCapture logs;
+            settings->set(c.key, data);
+            EXPECT_EQ(c.make(*settings)->geometry(), kept.value_or(c.fallback));
+            EXPECT_EQ(stored(c.key), data) << "loading leaves the stored value alone";
+            const auto records = logs.records();
+            const bool warned = std::any_of(records.begin(), records.end(), [&](const auto& r) {
+                return r.level == logging::LogLevel::Warn && r.message.find(c.key.toStdString()) != std::string::npos;
+            });
+            EXPECT_EQ(warned, !kept);
+        }
+    }
+}
+
+// A race date outside the years 1900 to 9999 is dropped with a warning: the panel opens with no race.
+TEST_F(PanelStoresTest, ARaceDateBeyondTheYears1900To9999IsDroppedWithAWarning) {
+    const auto secondsTo = [](QDate day) { return double(RaceCountdownStore::referenceDate.secsTo(QDateTime(day, QTime(12, 0), QTimeZone::utc()))); };
+    const std::pair<double, bool> cases[] = {
+        {1e300, false},
+        {-1e300, false},
+        {1e12, false},
+        {secondsTo(QDate(1899, 6, 1)), false},
+        {secondsTo(QDate(10000, 6, 1)), false},
+        {secondsTo(QDate(1900, 6, 1)), true},
+        {secondsTo(QDate(9999, 6, 1)), true},
+    };
+    for (const auto& [seconds, kept] : cases) {
+        SCOPED_TRACE(seconds);
+        testing_support::LogCapture logs;
+        const QByteArray data = QJsonDocument(QJsonObject{{"name", "Far"}, {"date", seconds}}).toJson(QJsonDocument::Compact);
+        settings->set(RaceCountdownStore::key, data);
+        RaceCountdownStore store(*settings);
+        EXPECT_EQ(store.date().has_value(), kept);
+        EXPECT_EQ(store.name(), kept ? QStringLiteral("Far") : QString());
+        EXPECT_EQ(stored(RaceCountdownStore::key), data);
+        const auto records = logs.records();
+        const bool warned = std::any_of(records.begin(), records.end(), [](const auto& r) {
+            return r.level == logging::LogLevel::Warn && r.message.find("raceCountdown.v1") != std::string::npos;
+        });
+        EXPECT_EQ(warned, !kept);
+    }
 }
 
 TEST_F(PanelStoresTest, TheRaceIsStoredWhileItHasADateAndRemovedWithout) {

@@ -135,4 +135,30 @@ TEST_F(RaceCountdownEditorTest, TheDraftDayIsTypedOrStepped) {
     EXPECT_EQ(editor.draftDateText(), QStringLiteral("2025-02-28"));
 }
 
+// A date field that holds no day (a figure deleted, a month 13) or a day out of the years 1900 to 9999 gives
+// nothing to save: Save then stores nothing and the editor stays open.
+TEST_F(RaceCountdownEditorTest, SaveDoesNothingWhileTheDateFieldHoldsNoValidDate) {
+    editor.setDraftName(QStringLiteral("Classic"));
+    for (const QString text : {QStringLiteral("2026-05-"), QStringLiteral("2026-13-01"), QStringLiteral("0000-01-01"),
+                               QStringLiteral("1899-12-31"), QStringLiteral("")}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(editor.setDraftDateText(text));
+        EXPECT_FALSE(editor.draftDateValid());
+        editor.save();
+        EXPECT_FALSE(store.date());
+        EXPECT_FALSE(settings.contains(RaceCountdownStore::key));
+        EXPECT_TRUE(editor.showsEditor());
+    }
+    ASSERT_TRUE(editor.setDraftDateText(QStringLiteral("2026-06-01")));
+    editor.save();
+    ASSERT_TRUE(store.date());
+    EXPECT_EQ(store.date()->date(), QDate(2026, 6, 1));
+
+    editor.edit();
+    ASSERT_TRUE(editor.setDraftDateText(QStringLiteral("9999-12-31")));
+    editor.stepDraftDate(RaceCountdownEditor::Day, 1);
+    EXPECT_EQ(editor.draftDateText(), QStringLiteral("9999-12-31")) << "no step past the year 9999";
+    EXPECT_TRUE(editor.draftDateValid());
+}
+
 }  // namespace

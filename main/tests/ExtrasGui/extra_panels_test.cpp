@@ -202,4 +202,22 @@ TEST_F(ExtraPanelsTest, ATypedRaceNameIsShownAsPlainTextAndFetchesNothing) {
     trap.expectShownAsPlainText(engine, *window, shot, {item(QStringLiteral("countdownName"))}, 150);
 }
 
+// Save stores nothing while the date field holds no day: the figures of the day deleted, it stays open.
+TEST_F(ExtraPanelsTest, TheCountdownsSaveDoesNothingWhileTheDateFieldHoldsNoDate) {
+    showPanel(ExtraPanelID::countdown);
+    QQuickItem* date = item(QStringLiteral("countdownDateInput"));
+    click(date);
+    date->setProperty("cursorPosition", 10);
+    typeText(window.get(), QStringLiteral("\b\b"));
+    ASSERT_EQ(text(QStringLiteral("countdownDateInput")), QStringLiteral("2026-02-"));
+    click(item(QStringLiteral("countdownSave")));
+    EXPECT_FALSE(h.view->extraPanels().countdown()->date());
+    EXPECT_TRUE(shows(QStringLiteral("countdownNameField")));
+
+    typeText(window.get(), QStringLiteral("09"));
+    click(item(QStringLiteral("countdownSave")));
+    ASSERT_TRUE(h.view->extraPanels().countdown()->date());
+    EXPECT_EQ(h.view->extraPanels().countdown()->date()->date(), QDate(2026, 2, 9));
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
@@ -10,6 +11,7 @@
 
 #include "Layout/LayoutStore.hpp"
 #include "Support/Settings.hpp"
+#include "support/log_capture.hpp"
 
 namespace {
 
@@ -67,6 +69,29 @@ TEST_F(LayoutStoreTest, StoredPanelLayoutsLoadByTheirRules) {
         EXPECT_EQ(store.panels(), expected) << c.name;
         EXPECT_EQ(stored(LayoutStore::panelsKey), c.json) << c.name << ": loading must not write";
     }
+}
+
+// A stored panel whose place lies off the canvas (a centre or chip outside 0…1) or whose scale lies beyond the
+// panels' limits (0.5…3) is shown at its default place, with a warning; the other panels keep theirs.
+TEST_F(LayoutStoreTest, APanelStoredBeyondItsLimitsTakesItsDefaultAndTheOthersKeepTheirs) {
+    const char* beyond[] = {
+        R"("x":1e308,"y":0.2)", R"("x":-0.1,"y":0.2)", R"("x":0.1,"y":1.01)", R"("x":0.1,"y":0.2,"chipX":1.5)",
+        R"("x":0.1,"y":0.2,"chipY":-1)", R"("x":0.1,"y":0.2,"scaleX":0.4,"scaleY":1)",
+        R"("x":0.1,"y":0.2,"scaleX":1,"scaleY":3.5)", R"("x":0.1,"y":0.2,"scale":1e10)",
+    };
+    for (const char* pace : beyond) {
+        SCOPED_TRACE(pace);
+        testing_support::LogCapture logs;
+        const QByteArray json = QByteArray(R"({"pace":{)") + pace + R"(},"erg":{"x":0.6,"y":0.7,"scale":2}})";
+        settings.set(LayoutStore::panelsKey, json);
+        LayoutStore store(settings);
+        EXPECT_EQ(store.panels().at(PanelID::pace), LayoutStore::defaults().at(PanelID::pace));
+        EXPECT_EQ(store.panels().at(PanelID::erg), (PanelState{0.6, 0.7, 2, 2}));
+        EXPECT_EQ(stored(LayoutStore::panelsKey), json) << "loading must not write";
+        EXPECT_THAT(logs.records(), testing::Contains(testing::Field(&testing_support::LogRecord::level, logging::LogLevel::Warn)));
+    }
+    settings.set(LayoutStore::panelsKey, QByteArray(R"({"pace":{"x":0,"y":1,"scaleX":0.5,"scaleY":3,"chipX":1,"chipY":0}})"));
+    EXPECT_EQ(LayoutStore(settings).panels().at(PanelID::pace), (PanelState{0, 1, 0.5, 3, false, 1, 0})) << "the edges are kept";
 }
 
 TEST_F(LayoutStoreTest, AWrongSettingTypeReadsAsNothingStored) {

@@ -12,6 +12,8 @@ const QString UpdateChecker::skippedBuildKey = QStringLiteral("updateSkippedBuil
 
 namespace {
 const SettingKey<qint64> skippedBuild{UpdateChecker::skippedBuildKey, 0};
+// How much of the feed's version an alert shows, so that its keys stay on the screen whatever the feed holds.
+constexpr int shownVersionCharacters = 40;
 }
 
 UpdateChecker::UpdateChecker(Services services, Build build, QObject* parent)
@@ -91,7 +93,8 @@ void UpdateChecker::offerWhenQuiet(const Release& release) {
 
 void UpdateChecker::show(SupportAlert alert, std::optional<Release> release) {
     if (release) {
-        alert = {QStringLiteral("PedalWick ") + release->version + QStringLiteral(" is available"),
+        alert = {QStringLiteral("PedalWick ") + shortOutsideText(release->version, shownVersionCharacters) +
+                     QStringLiteral(" is available"),
                  QStringLiteral("You have ") + build_.version +
                      QStringLiteral(". Download the new version and install it in place of this one. Your plans and "
                                     "settings stay as they are."),

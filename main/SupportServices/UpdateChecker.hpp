@@ -20,7 +20,8 @@ class Settings;
 // reminded about, and waits for a quiet moment (tested every 30 s) before it offers. The manual check answers
 // every outcome with an alert and offers at once. Nothing is installed: "Download" opens the release's https
 // address in the browser. The feed's "minimumMacOS" names a macOS version and does not apply here: a Linux
-// build is offered whatever it says. Main thread.
+// build is offered whatever it says. The offer shows the feed's version cut to 40 characters ("…" after them);
+// the log lines keep it whole. Main thread.
 class UpdateChecker : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -20,6 +20,7 @@
 #include "Usage/Usage.hpp"
 #include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
+#include "support/log_capture.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/service_peer.hpp"
 #include "support/typing.hpp"
@@ -199,6 +200,34 @@ TEST_F(SupportViewsTest, FeedbackTheDesktopCannotOpenIsAnAlertInTheWindow) {
     click(keyTitled(item(QStringLiteral("feedbackAlert")), QStringLiteral("OK")));
     EXPECT_FALSE(item(QStringLiteral("feedbackAlert"))->isVisible());
     EXPECT_FALSE(services->asking());
+}
+
+// The feed's version is cut in the offer, so that a version of any length leaves the keys on the screen; the
+// log keeps it whole.
+TEST_F(SupportViewsTest, AnEndlessVersionIsCutInTheOfferAndItsKeysStayOnTheScreen) {
+    testing_support::LogCapture logs{logging::LogLevel::Info};
+    const QString version = QStringLiteral("2.0-") + QString(19'996, u'9');
+    offer(version);
+    EXPECT_EQ(services->updates()->message(),
+              QStringLiteral("PedalWick 2.0-") + QString(36, u'9') + QStringLiteral("… is available"));
+    EXPECT_THAT(logs.messages(),
+                testing::Contains("PedalWick " + version.toStdString() + " is available (this is 1.0)"));
+    for (const QSize size : {window->minimumSize(), QSize(1280, 800)}) {
+        window->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }));
+        QTest::qWait(50);
+        const QImage shot = shoot(QStringLiteral("support-update-offer-long-version-%1x%2").arg(size.width()).arg(size.height()));
+        for (const QString& title : {QStringLiteral("Download"), QStringLiteral("What's New"), QStringLiteral("Later")}) {
+            SCOPED_TRACE(title.toStdString());
+            QQuickItem* key = keyTitled(item(QStringLiteral("updateAlert")), title);
+            ASSERT_TRUE(key);
+            const QRect place = sceneRect(key);
+            EXPECT_TRUE(shot.rect().contains(place)) << "the key lies inside the window";
+            EXPECT_GT(drawnWidth(shot, place), place.width() / 2) << "the key is drawn";
+        }
+    }
+    click(keyTitled(item(QStringLiteral("updateAlert")), QStringLiteral("Later")));
+    EXPECT_THAT(logs.messages(), testing::Contains("PedalWick " + version.toStdString() + " not downloaded for now"));
 }
 
 // The window behind a question takes no clicks: the toolbar's keys under the dimmed backdrop do nothing.

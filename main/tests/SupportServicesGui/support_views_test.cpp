@@ -116,6 +116,19 @@ struct SupportViewsTest : QmlWindowTest {
         }, 5'000);
         return found;
     }
+    // Asks the crash question about one report written since the last check.
+    void askAboutACrash() {
+        const QDateTime past = h.clock.wallNow().addSecs(-3600);
+        h.settings.set(CrashReporter::checkedAtKey, past.toUTC().toString(Qt::ISODateWithMs));
+        QFile report(QDir(h.root.filePath(QStringLiteral("logs"))).filePath(QStringLiteral("pedalwick-a.crash")));
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+        report.write("PedalWick 1.0 crashed\n");
+        report.close();
+        report.setFileTime(past.addSecs(60), QFileDevice::FileModificationTime);
+        services->checkCrashReportsAtLaunch();
+        QTest::qWait(50);
+        ASSERT_TRUE(item(QStringLiteral("crashAlert"))->isVisible());
+    }
 };
 
 TEST_F(SupportViewsTest, TheCrashQuestionTakesANoteTypedAtOnceAndEscapeDoesNotSend) {
@@ -200,6 +213,19 @@ TEST_F(SupportViewsTest, FeedbackTheDesktopCannotOpenIsAnAlertInTheWindow) {
     click(keyTitled(item(QStringLiteral("feedbackAlert")), QStringLiteral("OK")));
     EXPECT_FALSE(item(QStringLiteral("feedbackAlert"))->isVisible());
     EXPECT_FALSE(services->asking());
+}
+
+TEST_F(SupportViewsTest, EscapeAnswersTheCrashQuestionWhileItsNoteFieldHasTheKeys) {
+    testing_support::LogCapture logs{logging::LogLevel::Info};
+    // The keys go to the window without its being made the active one: a window shortcut would not fire, the
+    // focused field's own keys do.
+    askAboutACrash();
+    typeText(window.get(), QStringLiteral("riding"));
+    ASSERT_EQ(item(QStringLiteral("crashNote"))->property("text").toString(), QStringLiteral("riding"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(item(QStringLiteral("crashAlert"))->isVisible());
+    EXPECT_TRUE(sentReports.empty());
+    EXPECT_THAT(logs.messages(), testing::Contains("Crash report not sent"));
 }
 
 // The feed's version is cut in the offer, so that a version of any length leaves the keys on the screen; the

@@ -21,7 +21,7 @@ Err<PlanError> fault(int number, const std::string& what) {
 // A JSON string literal as the platform writer writes a lone string: the quotation mark, the backslash and
 // the solidus escaped, control characters as escapes, everything else as UTF-8. Ill-formed UTF-8 becomes
 // U+FFFD, so the text stays JSON.
-std::string quoted(std::string_view text) {
+std::string jsonString(std::string_view text) {
     std::string literal;
     json::append_string(literal, text);
     // A solidus in the literal is always a character of the text, never part of an escape.
@@ -75,7 +75,7 @@ Text lengthPart(const DraftStep& step, int number, PlanSport sport) {
 Text stepJSON(const DraftStep& step, int number, PlanSport sport) {
     std::string parts = "{ ";
     const std::string name = plan_text::trimmed(step.name);
-    if (!name.empty()) parts += "\"name\": " + quoted(name) + ", ";
+    if (!name.empty()) parts += "\"name\": " + jsonString(name) + ", ";
     auto length = lengthPart(step, number, sport);
     if (!length) return length;
     parts += length.value();
@@ -90,8 +90,8 @@ Text stepJSON(const DraftStep& step, int number, PlanSport sport) {
         }
         if (!step.erg) parts += ", \"erg\": false";
     } else {
-        parts += ", \"pace\": " + quoted(plan_text::trimmed(step.pace));
-        if (step.ramp) parts += ", \"toPace\": " + quoted(plan_text::trimmed(step.toPace));
+        parts += ", \"pace\": " + jsonString(plan_text::trimmed(step.pace));
+        if (step.ramp) parts += ", \"toPace\": " + jsonString(plan_text::trimmed(step.toPace));
     }
     return parts + " }";
 }
@@ -122,7 +122,7 @@ DraftPlan::PlanResult DraftPlan::json() const {
         written.push_back(block + "    ]}");
     }
 
-    std::string text = "{\n  \"version\": 1,\n  \"name\": " + quoted(plan_text::trimmed(name)) + ",\n";
+    std::string text = "{\n  \"version\": 1,\n  \"name\": " + jsonString(plan_text::trimmed(name)) + ",\n";
     text += sport == PlanSport::Run ? "  \"sport\": \"run\",\n" : "  \"sport\": \"bike\",\n";
     if (hideClock) text += "  \"hideClock\": true,\n";
     text += "  \"steps\": [\n";

@@ -60,6 +60,7 @@ struct PanelContent {
     QString value;
     QString unit;
     QString detail;
+    bool detailAlert = false;  // the detail warns (drawn in amber)
     std::optional<double> progress;
     std::optional<PanelClock> clock;
     std::optional<PanelToggle> toggle;
@@ -73,6 +74,7 @@ struct ErgReadout {
     bool available = false;
     bool engaged = false;
     int targetWatts = 0;
+    bool notApplied = false;  // the trainer has not taken the target
     bool manual = true;  // no plan is being followed
     int offset = 0;      // watts added to plan targets
     std::function<void()> onToggle;

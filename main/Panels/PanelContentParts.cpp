@@ -121,7 +121,10 @@ std::optional<PanelContent> ergPanel(bool workoutActive, std::optional<WorkoutMo
     PanelContent c;
     if (erg.engaged) {
         c = simple(QStringLiteral("Erg"), QString::number(erg.targetWatts), QStringLiteral("W"));
-        if (!erg.manual) {
+        if (erg.notApplied) {
+            c.detail = QStringLiteral("not applied");
+            c.detailAlert = true;
+        } else if (!erg.manual) {
             c.detail = erg.offset != 0 ? text(fmt::format("plan {:+d} W", erg.offset)) : QStringLiteral("plan");
         }
         const auto onAdjust = erg.onAdjust;

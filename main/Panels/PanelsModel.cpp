@@ -37,6 +37,7 @@ std::optional<QList<int>> changedRoles(const std::optional<PanelContent>& a, con
     note(a->value == b->value, PanelsModel::ValueRole);
     note(a->unit == b->unit, PanelsModel::UnitRole);
     note(a->detail == b->detail, PanelsModel::DetailRole);
+    note(a->detailAlert == b->detailAlert, PanelsModel::DetailAlertRole);
     note(a->progress == b->progress, PanelsModel::ProgressRole);
     note(clocks(a->clock) == clocks(b->clock), PanelsModel::ClockRole);
     note(toggles(a->toggle) == toggles(b->toggle), PanelsModel::ToggleRole);
@@ -98,6 +99,7 @@ QVariant PanelsModel::data(const QModelIndex& index, int role) const {
     case ValueRole: return c->value;
     case UnitRole: return c->unit;
     case DetailRole: return c->detail;
+    case DetailAlertRole: return c->detailAlert;
     case ProgressRole: return c->progress ? QVariant(*c->progress) : QVariant();
     case ClockRole: return c->clock ? QVariant(QVariantMap{{"label", c->clock->label}, {"value", c->clock->value}}) : QVariant();
     case ToggleRole: return c->toggle ? QVariant(QVariantMap{{"isOn", c->toggle->isOn}}) : QVariant();
@@ -115,7 +117,8 @@ QHash<int, QByteArray> PanelsModel::roleNames() const {
     return {{PanelIdRole, "panelId"},   {NameRole, "name"},         {GlyphRole, "glyph"},       {TintRole, "tint"},
             {ShownRole, "shown"},       {TitleRole, "title"},       {ValueRole, "value"},       {UnitRole, "unit"},
             {DetailRole, "detail"},     {ProgressRole, "progress"}, {ClockRole, "clock"},       {ToggleRole, "toggle"},
-            {HasNudgeRole, "hasNudge"}, {SegmentsRole, "segments"}, {PeekRole, "peek"},         {SectionsRole, "sections"}};
+            {HasNudgeRole, "hasNudge"}, {SegmentsRole, "segments"}, {PeekRole, "peek"},         {SectionsRole, "sections"},
+            {DetailAlertRole, "detailAlert"}};
 }
 
 void PanelsModel::update(const SensorSnapshot& snapshot, const ErgReadout& erg, const DistanceUnits& units,

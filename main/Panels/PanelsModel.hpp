@@ -33,6 +33,7 @@ public:
         SegmentsRole,  // {labels, selected}, undefined when absent
         PeekRole,      // {held}, undefined when absent
         SectionsRole,  // [{id, title, summary, rows: [{id, label, value, state}]}]
+        DetailAlertRole,  // the detail warns
     };
     Q_ENUM(Role)
 

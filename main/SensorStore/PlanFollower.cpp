@@ -18,7 +18,9 @@ PlanFollower::PlanFollower(LiveSnapshot& snapshot, ErgControl& erg, Settings& se
       clock_(clock),
       hooks_(std::move(hooks)),
       planErg_(plan::PlanErgDriver::create()),
-      stepSound_(settings.value(SettingKey<bool>{stepSoundKey, true})) {}
+      stepSound_(settings.value(SettingKey<bool>{stepSoundKey, true})) {
+    connect(&erg_, &ErgControl::targetOutcome, this, &PlanFollower::targetOutcome);
+}
 
 PlanFollower::~PlanFollower() = default;
 
@@ -74,12 +76,14 @@ void PlanFollower::clearForStop() {
 }
 
 void PlanFollower::resetErgChoices() {
+    forgetRewrite();
     ergManualOverride_.reset();
     planErg_->reset_offset();
     setErgOffset(0);
 }
 
 void PlanFollower::releaseErg(const QString& reason) {
+    forgetRewrite();
     erg_.apply(planErg_->release(reason.toStdString()));
     if (erg_.engaged()) erg_.stopErg(reason);
 }
@@ -111,7 +115,10 @@ void PlanFollower::setStepSound(bool on) {
 
 void PlanFollower::update(double at, const std::shared_ptr<recording::WorkoutRecording>& recording) {
     const std::shared_ptr<plan::WorkoutPlan> followed = plan_;
-    if (!followed) return;
+    if (!followed) {
+        rewriteManualTarget(at);
+        return;
+    }
     const SensorSnapshot& s = snapshot_.value();
     const plan::PlanCursor cursor = followed->cursor(s.workoutEngineElapsed, s.distanceMeters);
     snapshot_.set(&SensorSnapshot::planActive, true);
@@ -156,7 +163,40 @@ void PlanFollower::update(double at, const std::shared_ptr<recording::WorkoutRec
     // Without a trainer to hold, the driver is not asked: it holds nothing, so the target is written again as
     // soon as the trainer is back.
     if (!erg_.available()) return;
-    erg_.apply(planErg_->action(cursor, followed->sport(), s.engineRunning, ergManualOverride_, at));
+    erg_.apply(planErgAction(cursor, followed->sport(), at));
+}
+
+plan::ErgAction PlanFollower::planErgAction(const plan::PlanCursor& cursor, plan::PlanSport sport, double at) {
+    const bool engineRunning = snapshot_.value().engineRunning;
+    // A new step writes its own target at once; what was owed for the old one is not.
+    if (ergRewrite_.owed() && rewriteStep_ != static_cast<std::int64_t>(cursor.step_index)) forgetRewrite();
+    plan::ErgAction action = planErg_->action(cursor, sport, engineRunning, ergManualOverride_, at);
+    if (action.kind == plan::ErgAction::Kind::NoChange && ergRewrite_.take(at)) {
+        // The driver holds a target the trainer never took: let go of it, as when the trainer is lost, and the
+        // driver writes it again.
+        planErg_->release("Target not taken — writing it again");
+        action = planErg_->action(cursor, sport, engineRunning, ergManualOverride_, at);
+    }
+    return action;
+}
+
+void PlanFollower::rewriteManualTarget(double at) {
+    if (!erg_.available() || !erg_.engaged() || !ergRewrite_.take(at)) return;
+    erg_.setTargetPower(erg_.targetWatts());
+}
+
+void PlanFollower::targetOutcome(ErgControl::Outcome outcome) {
+    if (outcome != ErgControl::Outcome::WriteAgain || !erg_.engaged()) {
+        forgetRewrite();
+        return;
+    }
+    ergRewrite_.failed(clock_.monotonicSeconds());
+    rewriteStep_ = plan_ ? std::optional<std::int64_t>(snapshot_.value().planStepIndex) : std::nullopt;
+}
+
+void PlanFollower::forgetRewrite() {
+    ergRewrite_.clear();
+    rewriteStep_.reset();
 }
 
 void PlanFollower::applyErgNow() {
@@ -169,6 +209,7 @@ void PlanFollower::applyErgNow() {
 
 void PlanFollower::toggleErg() {
     if (!snapshot_.bikeWorkoutRunning()) return;
+    forgetRewrite();
     if (!plan_) {
         erg_.toggleManual();
         return;
@@ -182,6 +223,7 @@ void PlanFollower::toggleErg() {
 
 void PlanFollower::adjustErg(int delta) {
     if (!erg_.engaged()) return;
+    forgetRewrite();
     if (!plan_) {
         erg_.adjustManual(delta);
         return;
@@ -191,6 +233,7 @@ void PlanFollower::adjustErg(int delta) {
 }
 
 bool PlanFollower::resumeErg() {
+    forgetRewrite();
     if (!plan_ || !plan_->uses_erg()) return false;
     // A target decided while no trainer was there never reached one: the driver stops holding it, so that it is
     // written again, right after the trainer's answer to Request Control.
@@ -201,6 +244,7 @@ bool PlanFollower::resumeErg() {
 }
 
 void PlanFollower::trainerGone(bool dropped) {
+    forgetRewrite();
     planErg_->release(dropped ? "Trainer dropped — ERG resumes when it reconnects" : "Trainer disconnected");
 }
 

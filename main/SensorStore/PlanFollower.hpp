@@ -1,7 +1,8 @@
 #pragma once
 // Plan following inside a running workout: starting and leaving a plan, the plan readout refreshed on every
 // workout tick, the step chime, the ramp-test watch with its result, and the plan's ERG decision (the rider's
-// pause, hold and ± offset included). Main thread only.
+// pause, hold and ± offset included). A target the trainer did not take is written again on a later tick, after
+// a growing pause, until the trainer takes it or the step changes (the manual target likewise). Main thread only.
 #include <QObject>
 #include <cstdint>
 #include <functional>
@@ -9,10 +10,11 @@
 #include <optional>
 
 #include "Support/Clock.hpp"
+#include "Workout/ErgControl.hpp"
+#include "Workout/RewritePause.hpp"
 #include "plan/erg_driver.hpp"
 #include "recording/ftp_estimate.hpp"
 
-class ErgControl;
 class LiveSnapshot;
 class Settings;
 namespace plan {
@@ -80,6 +82,12 @@ private:
     void resetErgChoices();
     void applyErgNow();
     void clearReadout();
+    // What became of a target written to the trainer.
+    void targetOutcome(ErgControl::Outcome outcome);
+    // The plan's ERG decision at this tick; a target owed again is asked of the driver once its pause is over.
+    plan::ErgAction planErgAction(const plan::PlanCursor& cursor, plan::PlanSport sport, double at);
+    void rewriteManualTarget(double at);
+    void forgetRewrite();
 
     LiveSnapshot& snapshot_;
     ErgControl& erg_;
@@ -99,6 +107,9 @@ private:
     // The athlete's word on the plan's ERG: absent follows the steps, false pauses, true holds throughout.
     std::optional<bool> ergManualOverride_;
     int ergOffsetWatts_ = 0;
+    // A target the trainer did not take, to be written again; the plan's step it belongs to.
+    RewritePause ergRewrite_;
+    std::optional<std::int64_t> rewriteStep_;
     std::optional<recording::FtpEstimate> ftpPrompt_;
     bool stepSound_;
 };

@@ -78,6 +78,7 @@ void SensorStore::publishChanges() {
     connect(&trainer_, &TrainerControl::ergEngagedChanged, this, &SensorStore::ergEngagedChanged);
     connect(&trainer_, &TrainerControl::ergStatusChanged, this, &SensorStore::ergStatusChanged);
     connect(&trainer_, &TrainerControl::ergTargetWattsChanged, this, &SensorStore::ergTargetWattsChanged);
+    connect(&trainer_, &TrainerControl::ergNotAppliedChanged, this, &SensorStore::ergNotAppliedChanged);
     connect(&trainer_.gearing(), &VirtualGearing::gearChanged, this, &SensorStore::gearChanged);
     connect(&trainer_.gearing(), &VirtualGearing::activeChanged, this, &SensorStore::gearingActiveChanged);
     connect(&ride_, &RideControls::steerChanged, this, &SensorStore::rideSteerChanged);
@@ -109,6 +110,7 @@ void SensorStore::routeValue(const GattRef& ref, const std::optional<QByteArray>
 bool SensorStore::ergAvailable() const { return trainer_.erg().available(); }
 const QString& SensorStore::ergStatus() const { return trainer_.erg().status(); }
 bool SensorStore::ergEngaged() const { return trainer_.erg().engaged(); }
+bool SensorStore::ergNotApplied() const { return trainer_.erg().notApplied(); }
 int SensorStore::ergTargetWatts() const { return trainer_.erg().targetWatts(); }
 void SensorStore::requestErgControl() { trainer_.erg().requestControl(); }
 const QString& SensorStore::pushStatus() const { return session_.pending().status(); }
@@ -147,7 +149,7 @@ void SensorStore::beginQuitTeardown(std::function<void()> completion) {
     appInfo("app", QStringLiteral("Quitting — releasing %1 link(s)").arg(directory_.connected().size()));
     if (stopOwed && !quitTeardown_.active()) {
         // Should the Stop never go out (the trainer's link ends first), the links go all the same.
-        quitTeardown_ = scheduler_.after(ControlPointQueue::kAnswerTimeoutSeconds + kQuitGraceSeconds, [release] { (*release)(); });
+        quitTeardown_ = scheduler_.after(ControlPointQueue::kLongestWaitSeconds + kQuitGraceSeconds, [release] { (*release)(); });
     } else if (!stopOwed) {
         quitTeardown_ = scheduler_.after(kQuitGraceSeconds, [release] { (*release)(); });
     }

@@ -53,6 +53,8 @@ class SensorStore final : public QObject, public WorkoutQuitState, public QuitTe
     Q_PROPERTY(bool ergAvailable READ ergAvailable NOTIFY ergAvailableChanged)
     Q_PROPERTY(QString ergStatus READ ergStatus NOTIFY ergStatusChanged)
     Q_PROPERTY(bool ergEngaged READ ergEngaged NOTIFY ergEngagedChanged)
+    // ERG holds a target the trainer has not taken.
+    Q_PROPERTY(bool ergNotApplied READ ergNotApplied NOTIFY ergNotAppliedChanged)
     Q_PROPERTY(int gear READ gear NOTIFY gearChanged)
     Q_PROPERTY(bool gearingActive READ gearingActive NOTIFY gearingActiveChanged)
     Q_PROPERTY(int ergTargetWatts READ ergTargetWatts NOTIFY ergTargetWattsChanged)
@@ -92,6 +94,7 @@ public:
     bool ergAvailable() const;
     const QString& ergStatus() const;
     bool ergEngaged() const;
+    bool ergNotApplied() const;
     int gear() const { return trainer_.gearing().gear(); }
     // Virtual gearing applies: a bike trainer's control point is adopted, ERG holds no target, and no workout
     // other than a ride runs.
@@ -179,6 +182,7 @@ signals:
     void ergAvailableChanged();
     void ergStatusChanged();
     void ergEngagedChanged();
+    void ergNotAppliedChanged();
     void gearChanged();
     void gearingActiveChanged();
     void ergTargetWattsChanged();

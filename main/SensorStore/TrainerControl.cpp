@@ -35,7 +35,7 @@ TrainerControl::TrainerControl(BleCentral& central, Scheduler& scheduler, const 
                                 if (hooks_.gradeWritten) hooks_.gradeWritten();
                             }},
           std::move(equipment))),
-      ergShown_{erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()},
+      ergShown_{erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts(), erg_->notApplied()},
       gearing_(*erg_, snapshot, clock,
                VirtualGearing::Hooks{[this] { return controlPoint_.has_value(); }, [this] { return hooks_.trainerSpeedMps(); }}) {
     connect(erg_.get(), &ErgControl::changed, this, &TrainerControl::ergChanged);
@@ -51,11 +51,13 @@ TrainerControl::TrainerControl(BleCentral& central, Scheduler& scheduler, const 
 TrainerControl::~TrainerControl() = default;
 
 void TrainerControl::ergChanged() {
-    const ErgShown was = std::exchange(ergShown_, {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts()});
+    const ErgShown was = std::exchange(
+        ergShown_, {erg_->available(), erg_->engaged(), erg_->status(), erg_->targetWatts(), erg_->notApplied()});
     if (was.available != ergShown_.available) emit ergAvailableChanged();
     if (was.engaged != ergShown_.engaged) emit ergEngagedChanged();
     if (was.status != ergShown_.status) emit ergStatusChanged();
     if (was.targetWatts != ergShown_.targetWatts) emit ergTargetWattsChanged();
+    if (was.notApplied != ergShown_.notApplied) emit ergNotAppliedChanged();
 }
 
 void TrainerControl::adoptControlPoint(const GattRef& controlPoint, std::uint8_t properties,
@@ -136,9 +138,11 @@ void TrainerControl::machineStatus(const QByteArray& bytes, const DeviceId& id) 
     if (lostAgain) {
         // Once only: a trainer that keeps taking control away is left to the athlete.
         erg_->setStatus(ErgControl::notPermittedText());
+        erg_->targetLost(ErgControl::notPermittedText());
         return;
     }
     appInfo("erg", QStringLiteral("Trainer withdrew control — requesting it again"));
+    erg_->targetLost();
     erg_->beginRegain();
     if (holding) {
         erg_->requestControl();
@@ -172,8 +176,9 @@ void TrainerControl::cancelAfterStop(const DeviceId& id) {
         pending.timeout = scheduler_.after(kStopGraceSeconds, [this, id] { finishCancel(id); });
         return;
     }
-    // The answer to a request in flight may never come: the Stop then goes out after its time-out.
-    pending.timeout = scheduler_.after(ControlPointQueue::kAnswerTimeoutSeconds + kStopGraceSeconds, [this, id] { finishCancel(id); });
+    // The answer to a request in flight may never come: the Stop then goes out after its time-out and the wait
+    // for a late answer.
+    pending.timeout = scheduler_.after(ControlPointQueue::kLongestWaitSeconds + kStopGraceSeconds, [this, id] { finishCancel(id); });
     // The Stop goes next, after the answer to a request in flight; nothing else is written to this trainer.
     ControlPointQueue::Request stop;
     stop.bytes = ErgControl::commandBytes(decode::encode_stop());

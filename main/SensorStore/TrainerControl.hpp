@@ -76,6 +76,7 @@ signals:
     void ergEngagedChanged();
     void ergStatusChanged();
     void ergTargetWattsChanged();
+    void ergNotAppliedChanged();
 
 private:
     // The ERG control announces one change for everything it holds; each published value announces its own.
@@ -96,6 +97,7 @@ private:
         bool engaged = false;
         QString status;
         int targetWatts = 0;
+        bool notApplied = false;
     } ergShown_;  // what the ERG signals last announced
     std::optional<GattRef> controlPoint_;
     QSet<DeviceId> controlPointIndicating_;  // trainers whose control point indications are switched on

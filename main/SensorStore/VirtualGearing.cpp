@@ -30,6 +30,7 @@ VirtualGearing::VirtualGearing(ErgControl& erg, const LiveSnapshot& snapshot, co
       hooks_(std::move(hooks)),
       gear_(gearing::virtual_gear_default()) {
     installGearKeys();
+    connect(&erg_, &ErgControl::gradeOutcome, this, &VirtualGearing::gradeOutcome);
 }
 
 bool VirtualGearing::active() const {
@@ -65,7 +66,7 @@ void VirtualGearing::shift(int delta) {
 
 void VirtualGearing::update(bool force) {
     if (!active()) {
-        grade_.reset();
+        forgetGrade();
         return;
     }
     const SensorSnapshot& s = snapshot_.value();
@@ -74,7 +75,8 @@ void VirtualGearing::update(bool force) {
     else if (s.hasPower) speed = landscape::virtual_speed_mps(s.powerWatts);
     const double grade = gearing::virtual_gear_grade(static_cast<std::uint8_t>(gear_), speed);
     const double at = clock_.monotonicSeconds();
-    if (!force && grade_) {
+    const bool rewriteDue = grade_ && rewrite_.take(at);
+    if (!force && grade_ && !rewriteDue) {
         if (std::abs(grade - *grade_) < kGradeStepPercent) return;
         if (sentAt_ && at - *sentAt_ < kGradeIntervalSeconds) return;
     }
@@ -85,13 +87,23 @@ void VirtualGearing::update(bool force) {
     sentAt_ = at;
 }
 
-void VirtualGearing::regain() {
+void VirtualGearing::gradeOutcome(ErgControl::Outcome outcome) {
+    if (outcome == ErgControl::Outcome::WriteAgain && grade_) rewrite_.failed(clock_.monotonicSeconds());
+    else rewrite_.clear();
+}
+
+void VirtualGearing::forgetGrade() {
     grade_.reset();
+    rewrite_.clear();
+}
+
+void VirtualGearing::regain() {
+    forgetGrade();
     update(true);
 }
 
 void VirtualGearing::levelFor(recording::WorkoutMode mode) {
     if (mode == recording::WorkoutMode::Biking || !grade_) return;
     if (hooks_.hasControlPoint()) erg_.setGrade(0.0, false, false);
-    grade_.reset();
+    forgetGrade();
 }

@@ -7,9 +7,10 @@
 #include <optional>
 
 #include "Support/Clock.hpp"
+#include "Workout/ErgControl.hpp"
+#include "Workout/RewritePause.hpp"
 #include "recording/workout_mode.hpp"
 
-class ErgControl;
 class LiveSnapshot;
 
 class VirtualGearing final : public QObject {
@@ -27,14 +28,15 @@ public:
     bool active() const;
     // One gear easier (−1) or harder (+1) while active; the grade of the new gear is written at once.
     void shift(int delta);
-    // Writes the grade for the present speed when it moved enough (or at once when forced).
+    // Writes the grade for the present speed when it moved enough (or at once when forced). A grade the trainer
+    // did not take is written again after a growing pause.
     void update(bool force);
     // A grade is held on the trainer.
     bool holdsGrade() const { return grade_.has_value(); }
     // The trainer withdrew control: the grade is written again, after a Request Control of its own.
     void regain();
     // The grade no longer holds (the trainer or the ride is gone).
-    void forgetGrade() { grade_.reset(); }
+    void forgetGrade();
     // A run or a mock swim leaves the trainer flat.
     void levelFor(recording::WorkoutMode mode);
     // Announces a change of `active()`.
@@ -46,6 +48,7 @@ signals:
 
 private:
     void installGearKeys();
+    void gradeOutcome(ErgControl::Outcome outcome);
 
     ErgControl& erg_;
     const LiveSnapshot& snapshot_;
@@ -54,5 +57,6 @@ private:
     int gear_;
     std::optional<double> grade_;   // the grade last written while active
     std::optional<double> sentAt_;
+    RewritePause rewrite_;  // the grade last written was not taken
     bool wasActive_ = false;
 };

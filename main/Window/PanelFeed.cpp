@@ -9,6 +9,7 @@ const QString PanelFeed::distanceUnitKey = QStringLiteral("distanceUnitKm");
 PanelFeed::PanelFeed(SensorStore& sensors, Settings& settings, PanelsModel& panels, QObject* parent)
     : QObject(parent), sensors_(sensors), settings_(settings), panels_(panels) {
     for (auto signal : {&SensorStore::snapshotChanged, &SensorStore::ergAvailableChanged, &SensorStore::ergEngagedChanged,
+                        &SensorStore::ergNotAppliedChanged,
                         &SensorStore::ergTargetWattsChanged, &SensorStore::ergOffsetWattsChanged,
                         &SensorStore::stepSoundChanged, &SensorStore::gearChanged, &SensorStore::gearingActiveChanged,
                         &SensorStore::planChanged}) {
@@ -29,6 +30,7 @@ void PanelFeed::update() {
     erg.available = sensors_.ergAvailable();
     erg.engaged = sensors_.ergEngaged();
     erg.targetWatts = sensors_.ergTargetWatts();
+    erg.notApplied = sensors_.ergNotApplied();
     erg.manual = !sensors_.followingPlan();
     erg.offset = sensors_.ergOffsetWatts();
     erg.onToggle = [this] { sensors_.toggleErgEngaged(); };

@@ -50,13 +50,12 @@ std::optional<std::uint8_t> ControlPointQueue::inFlightOp() const {
 }
 
 void ControlPointQueue::next() {
-    if (busy_ || inFlight_ || !ready_ || queued_.empty()) return;
+    if (busy_ || inFlight_ || waitingForLateAnswer_ || !ready_ || queued_.empty()) return;
+    // Something else goes out: an answer to the request that timed out can no longer be told from its answer.
+    timedOut_.reset();
     inFlight_ = std::move(queued_.front());
     queued_.pop_front();
-    timeout_ = scheduler_.after(kAnswerTimeoutSeconds, [this] {
-        appWarn("erg", QStringLiteral("No answer to control point request %1").arg(opText(inFlight_->op())));
-        end(End::TimedOut, decode::ControlResult::unexpected(0));
-    });
+    timeout_ = scheduler_.after(kAnswerTimeoutSeconds, [this] { timedOut(); });
     busy_ = true;
     const QByteArray bytes = inFlight_->bytes;
     if (inFlight_->sent) inFlight_->sent();
@@ -65,14 +64,38 @@ void ControlPointQueue::next() {
     next();
 }
 
+void ControlPointQueue::timedOut() {
+    appWarn("erg", QStringLiteral("No answer to control point request %1").arg(opText(inFlight_->op())));
+    timedOut_ = std::move(*inFlight_);
+    inFlight_.reset();
+    // A trainer that answers late refuses what is written before its answer: the next write waits for it, a
+    // while. Without it the request has timed out.
+    waitingForLateAnswer_ = true;
+    lateAnswerWait_ = scheduler_.after(kLateAnswerSeconds, [this] {
+        waitingForLateAnswer_ = false;
+        const Request done = *timedOut_;
+        finish(done, End::TimedOut, decode::ControlResult::unexpected(0));
+    });
+}
+
 bool ControlPointQueue::answered(std::optional<std::uint8_t> requestOp, const decode::ControlResult& result) {
-    if (!inFlight_ || (requestOp && *requestOp != inFlight_->op())) {
-        appInfo("erg", QStringLiteral("Late answer to control point request %1 ignored")
-                           .arg(requestOp ? opText(*requestOp) : QStringLiteral("?")));
-        return false;
+    const auto answers = [requestOp](const Request& r) { return !requestOp || *requestOp == r.op(); };
+    if (inFlight_ && answers(*inFlight_)) {
+        end(End::Answered, result);
+        return true;
     }
-    end(End::Answered, result);
-    return true;
+    if (!inFlight_ && timedOut_ && answers(*timedOut_)) {
+        // The answer of the request that timed out, with nothing written since: it is its answer after all.
+        const bool inTime = std::exchange(waitingForLateAnswer_, false);
+        lateAnswerWait_.cancel();
+        const Request done = std::move(*timedOut_);
+        timedOut_.reset();
+        finish(done, inTime ? End::Answered : End::AnsweredLate, result);
+        return true;
+    }
+    appInfo("erg", QStringLiteral("Late answer to control point request %1 ignored")
+                       .arg(requestOp ? opText(*requestOp) : QStringLiteral("?")));
+    return false;
 }
 
 void ControlPointQueue::writeFailed() {
@@ -81,8 +104,12 @@ void ControlPointQueue::writeFailed() {
 
 void ControlPointQueue::end(End how, const decode::ControlResult& result) {
     timeout_.cancel();
-    Request done = std::move(*inFlight_);
+    const Request done = std::move(*inFlight_);
     inFlight_.reset();
+    finish(done, how, result);
+}
+
+void ControlPointQueue::finish(const Request& done, End how, const decode::ControlResult& result) {
     // What the ended request queues in answer (a retry behind a Request Control) goes out in the order queued.
     const bool wasBusy = std::exchange(busy_, true);
     if (done.ended) done.ended(how, result);

@@ -15,6 +15,28 @@ namespace {
 // climber, rower.
 const QSet<quint16> otherMachines{0x2ACD, 0x2ACE, 0x2ACF, 0x2AD0, 0x2AD1};
 
+constexpr std::uint8_t kTargetRequest = 0x05;
+constexpr std::uint8_t kGradeRequest = 0x11;
+
+// A target or grade that failed this way is written again after a pause; any other failure only when it changes.
+bool writtenAgain(ControlPointQueue::End how, const decode::ControlResult& result) {
+    using Kind = decode::ControlResult::Kind;
+    switch (how) {
+    case ControlPointQueue::End::WriteFailed:
+    case ControlPointQueue::End::TimedOut:
+        return true;
+    case ControlPointQueue::End::Answered:
+    case ControlPointQueue::End::AnsweredLate:
+        return result.kind == Kind::OperationFailed || result.kind == Kind::ControlNotPermitted;
+    }
+    return false;
+}
+
+int targetOf(const QByteArray& bytes) {
+    if (bytes.size() < 3) return 0;
+    return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[1]) | (static_cast<std::uint8_t>(bytes[2]) << 8));
+}
+
 }  // namespace
 
 QByteArray ErgControl::commandBytes(std::span<const std::uint8_t> command) {
@@ -76,23 +98,28 @@ void ErgControl::forgetQuietly() {
 }
 
 ControlPointQueue::Request ErgControl::request(const QByteArray& bytes, std::function<void()> sent) {
-    ControlPointQueue::Request r;
-    r.bytes = bytes;
-    r.retry = regaining_;
+    Written w;
+    w.bytes = bytes;
+    w.retry = regaining_;
+    w.regain = regaining_;
     // The callbacks act only while this control point is still the adopted one.
     const QPointer<ErgControl> self(this);
     const ControlPointQueue* owner = queue_.get();
-    r.sent = [self, owner, sent = std::move(sent)] {
+    w.sent = [self, owner, sent = std::move(sent)] {
         if (self && self->queue_.get() == owner && sent) sent();
     };
-    r.ended = [self, owner, bytes, retry = r.retry, sentCopy = r.sent](ControlPointQueue::End how,
-                                                                      const decode::ControlResult& result) {
-        if (!self || self->queue_.get() != owner) return;
-        ControlPointQueue::Request done;
-        done.bytes = bytes;
-        done.retry = retry;
-        done.sent = sentCopy;
-        self->ended(done, how, result);
+    return queued(std::move(w));
+}
+
+ControlPointQueue::Request ErgControl::queued(Written written) {
+    ControlPointQueue::Request r;
+    r.bytes = written.bytes;
+    r.retry = written.retry;
+    r.sent = written.sent;
+    const QPointer<ErgControl> self(this);
+    const ControlPointQueue* owner = queue_.get();
+    r.ended = [self, owner, written](ControlPointQueue::End how, const decode::ControlResult& result) {
+        if (self && self->queue_.get() == owner) self->ended(written, how, result);
     };
     return r;
 }
@@ -204,6 +231,12 @@ void ErgControl::adjustManual(int delta) {
 
 void ErgControl::beginRegain() { regaining_ = true; }
 
+void ErgControl::targetLost(const std::optional<QString>& answer) {
+    if (!engaged_) return;
+    setNotApplied(true);
+    if (answer) appWarn("erg", QStringLiteral("Target %1 W not applied: %2").arg(targetWatts_).arg(*answer));
+}
+
 void ErgControl::answered(const QByteArray& indication) {
     if (!queue_) return;
     const auto* data = reinterpret_cast<const std::uint8_t*>(indication.constData());
@@ -217,51 +250,87 @@ void ErgControl::writeCompleted(bool failed) {
     if (queue_ && failed) queue_->writeFailed();
 }
 
-void ErgControl::ended(const ControlPointQueue::Request& request, ControlPointQueue::End how,
-                       const decode::ControlResult& result) {
+void ErgControl::ended(const Written& request, ControlPointQueue::End how, const decode::ControlResult& result) {
     using End = ControlPointQueue::End;
     using Kind = decode::ControlResult::Kind;
-    if (how == End::TimedOut) return;  // the queue logged it; no answer, no text
-    const bool accepted = how == End::Answered && result.kind == Kind::Success;
-    if (how == End::Answered && device_) equipment_->control_response(device_->toStdString(), accepted, hooks_.now());
-    const bool refused = how == End::WriteFailed || result.kind == Kind::ControlNotPermitted;
-    if (refused && !request.retry) {
-        // Once more, with control asked for first.
-        appInfo("erg", QStringLiteral("Control point request %1 refused: requesting control again")
-                           .arg(QString::fromLatin1(request.bytes.left(1).toHex().toUpper())));
-        ControlPointQueue::Request again = request;
-        again.retry = true;
-        const QPointer<ErgControl> self(this);
-        const ControlPointQueue* owner = queue_.get();
-        again.ended = [self, owner, again](End how, const decode::ControlResult& result) {
-            if (self && self->queue_.get() == owner) self->ended(again, how, result);
-        };
-        queue_->pushFront(again);
-        if (request.op() != 0x00) {
-            ControlPointQueue::Request control = controlRequest(true);
-            control.retry = true;
-            queue_->pushFront(std::move(control));
-        }
+    const bool answered = how == End::Answered || how == End::AnsweredLate;
+    const bool accepted = answered && result.kind == Kind::Success;
+    if (answered && device_) equipment_->control_response(device_->toStdString(), accepted, hooks_.now());
+    if (how == End::AnsweredLate) {
+        // The request already ended unanswered and its failure was dealt with: only its taking changes anything.
+        setStatus(answerText(result));
+        if (accepted) settle(request, Outcome::Taken, {});
         return;
     }
-    if (regaining_ && !accepted) {
+    const bool refused = how == End::WriteFailed || (how == End::Answered && result.kind == Kind::ControlNotPermitted);
+    if (refused && !request.retry) {
+        retryAfterControl(request);
+        return;
+    }
+    const QString answer = how == End::TimedOut      ? QStringLiteral("No answer from the trainer")
+                           : how == End::WriteFailed ? answerText(decode::ControlResult::of(Kind::OperationFailed))
+                                                     : answerText(result);
+    const bool regainRefused = regaining_ && !accepted;
+    if (regainRefused) {
+        // Control taken back is asked for once: a refusal ends the attempt.
         regaining_ = false;
         setStatus(notPermittedText());
+    } else {
+        if (regaining_ && (request.op() == kTargetRequest || request.op() == kGradeRequest)) regaining_ = false;
+        if (how != End::TimedOut) setStatus(answer);  // the queue logged the time-out; no answer, no text
+        if (how == End::Answered && result.kind == Kind::Unexpected) {
+            const auto* data = reinterpret_cast<const std::uint8_t*>(lastIndication_.constData());
+            appWarn("erg", QStringLiteral("Control point indication [%1]")
+                               .arg(QString::fromStdString(decode::hex(std::span<const std::uint8_t>(
+                                   data, static_cast<std::size_t>(lastIndication_.size()))))));
+        }
+    }
+    if (accepted) settle(request, Outcome::Taken, {});
+    else if (request.regain || regainRefused || !writtenAgain(how, result)) settle(request, Outcome::WhenChanged, answer);
+    else settle(request, Outcome::WriteAgain, answer);
+}
+
+void ErgControl::retryAfterControl(Written request) {
+    // Once more, with control asked for first.
+    appInfo("erg", QStringLiteral("Control point request %1 refused: requesting control again")
+                       .arg(QString::fromLatin1(request.bytes.left(1).toHex().toUpper())));
+    request.retry = true;
+    const bool control = request.op() != 0x00;
+    queue_->pushFront(queued(std::move(request)));
+    if (control) {
+        ControlPointQueue::Request controlFirst = controlRequest(true);
+        controlFirst.retry = true;
+        queue_->pushFront(std::move(controlFirst));
+    }
+}
+
+void ErgControl::settle(const Written& request, Outcome outcome, const QString& failure) {
+    if (request.op() == kGradeRequest) {
+        emit gradeOutcome(outcome);
         return;
     }
-    if (regaining_ && (request.op() == 0x05 || request.op() == 0x11)) regaining_ = false;
-    setStatus(how == End::WriteFailed ? answerText(decode::ControlResult::of(Kind::OperationFailed)) : answerText(result));
-    if (how == End::Answered && result.kind == Kind::Unexpected) {
-        const auto* data = reinterpret_cast<const std::uint8_t*>(lastIndication_.constData());
-        appWarn("erg", QStringLiteral("Control point indication [%1]")
-                           .arg(QString::fromStdString(decode::hex(std::span<const std::uint8_t>(
-                               data, static_cast<std::size_t>(lastIndication_.size()))))));
+    if (request.op() != kTargetRequest) return;
+    if (outcome == Outcome::Taken) {
+        setNotApplied(false);
+    } else {
+        // A target ERG no longer holds (let go meanwhile) is no failure of ERG.
+        if (!engaged_) return;
+        setNotApplied(true);
+        appWarn("erg", QStringLiteral("Target %1 W not applied: %2").arg(targetOf(request.bytes)).arg(failure));
     }
+    emit targetOutcome(outcome);
+}
+
+void ErgControl::setNotApplied(bool notApplied) {
+    if (notApplied_ == notApplied) return;
+    notApplied_ = notApplied;
+    emit changed();
 }
 
 void ErgControl::setEngaged(bool engaged) {
     if (engaged_ == engaged) return;
     engaged_ = engaged;
+    if (!engaged_) notApplied_ = false;
     emit changed();
 }
 

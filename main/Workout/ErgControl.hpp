@@ -21,8 +21,9 @@ class EquipmentLog;
 // them and the trainer's answers. Every command goes through the adopted control point's queue, one request in
 // flight at a time; each status text is set when its write goes out and each answer's text when the answer
 // arrives. A request the trainer refuses for want of control (or that the radio refuses) asks for control again
-// and is retried once. Without an adopted control point the status says "Trainer control unavailable" and
-// nothing is written.
+// and is retried once. A target counts as held only once the trainer took it: every target or grade written
+// ends in an outcome, and while ERG holds a target the trainer has not taken the panel says "not applied".
+// Without an adopted control point the status says "Trainer control unavailable" and nothing is written.
 class ErgControl : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +37,12 @@ public:
 
     static constexpr int initialTargetWatts = 150;
 
+    // What became of a target or a grade written: the trainer took it; it did not (its write failed, it was
+    // refused for want of control or as a failed operation, or it went unanswered) and it is written again
+    // after a pause; it did not (not supported, an invalid parameter, an answer of no meaning, a regain of
+    // control the trainer refused) and it is written again only when it changes.
+    enum class Outcome { Taken, WriteAgain, WhenChanged };
+
     // A control-point command from the core's encoders, as written.
     static QByteArray commandBytes(std::span<const std::uint8_t> command);
 
@@ -46,6 +53,8 @@ public:
     bool engaged() const { return engaged_; }
     const QString& status() const { return status_; }
     int targetWatts() const { return targetWatts_; }
+    // ERG holds a target the trainer has not taken: until a target is taken, or ERG lets go.
+    bool notApplied() const { return notApplied_; }
     const std::optional<QString>& device() const { return device_; }
     // The adopted control point's queue (absent without one).
     const std::shared_ptr<ControlPointQueue>& queue() const { return queue_; }
@@ -79,6 +88,9 @@ public:
     // The trainer withdrew control: its requests from now on are not retried, and a refusal shows
     // "Control not permitted — request control first" (until a target or grade is accepted again).
     void beginRegain();
+    // The trainer no longer holds the target ERG holds (it took control away). With `answer`, it is not written
+    // again for now, and a warning says why.
+    void targetLost(const std::optional<QString>& answer = std::nullopt);
     // An indication from the adopted control point.
     void answered(const QByteArray& indication);
     // The radio's answer to a write with response on the adopted control point.
@@ -92,13 +104,28 @@ public:
 
 signals:
     void changed();
+    void targetOutcome(ErgControl::Outcome outcome);
+    void gradeOutcome(ErgControl::Outcome outcome);
 
 private:
+    // A request as written, with what its end needs to know.
+    struct Written {
+        QByteArray bytes;
+        bool retry = false;   // the one retry of a refused request
+        bool regain = false;  // written to take back control the trainer withdrew
+        std::function<void()> sent;
+        std::uint8_t op() const { return bytes.isEmpty() ? 0 : static_cast<std::uint8_t>(bytes[0]); }
+    };
     // Queues a request; without a control point shows "Trainer control unavailable" and answers false.
     bool send(ControlPointQueue::Request request);
     ControlPointQueue::Request request(const QByteArray& bytes, std::function<void()> sent);
+    ControlPointQueue::Request queued(Written written);
     ControlPointQueue::Request controlRequest(bool withStatus);
-    void ended(const ControlPointQueue::Request& request, ControlPointQueue::End how, const decode::ControlResult& result);
+    void ended(const Written& request, ControlPointQueue::End how, const decode::ControlResult& result);
+    void retryAfterControl(Written request);
+    // A target or grade written has its outcome; `failure` is the text of a target's failure for the warning.
+    void settle(const Written& request, Outcome outcome, const QString& failure);
+    void setNotApplied(bool notApplied);
 
     Hooks hooks_;
     std::shared_ptr<equipment::EquipmentLog> equipment_;
@@ -106,6 +133,7 @@ private:
     std::shared_ptr<ControlPointQueue> queue_;
     bool engaged_ = false;
     bool regaining_ = false;
+    bool notApplied_ = false;
     QString status_ = QStringLiteral("Connect a trainer to enable ERG");
     int targetWatts_ = initialTargetWatts;
     QByteArray lastIndication_;  // for the warning of an unexpected answer

@@ -81,6 +81,7 @@ Item {
             required property var value
             required property var unit
             required property var detail
+            required property var detailAlert
             required property var progress
             required property var clock
             required property var toggle
@@ -126,6 +127,7 @@ Item {
                     value: entry.value || ""
                     unit: entry.unit || ""
                     detail: entry.detail || ""
+                    detailAlert: entry.detailAlert === true
                     progress: entry.progress
                     clock: entry.clock
                     tint: entry.tint

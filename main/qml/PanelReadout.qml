@@ -9,6 +9,7 @@ Item {
     property string value
     property string unit
     property string detail
+    property bool detailAlert: false  // a warning: drawn in amber
     property var progress  // a number 0 … 1, or undefined for no bar
     property var clock     // {label, value}, or undefined
     property color tint: Theme.cyan
@@ -97,7 +98,7 @@ Item {
         text: readout.detail.toUpperCase()
         textFormat: Text.PlainText
         font: Theme.pixel(9, Font.ExtraBold, 1.1)
-        color: Theme.inkMuted
+        color: readout.detailAlert ? Theme.amber : Theme.inkMuted
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: Math.round(9 * 0.6)
         elide: Text.ElideRight

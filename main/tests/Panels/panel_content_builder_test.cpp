@@ -377,7 +377,21 @@ TEST(PanelContentBuilderTest, ErgStates) {
     for (const auto& [offset, detail] : offsets) {
         in.erg.offset = offset;
         EXPECT_EQ(in.build(PanelID::erg, ride)->detail, QString(detail));
+        EXPECT_FALSE(in.build(PanelID::erg, ride)->detailAlert);
     }
+    // A target the trainer has not taken says so in place of the plan, the offset or nothing; the rest stays.
+    in.erg.notApplied = true;
+    for (const bool manual : {false, true}) {
+        in.erg.manual = manual;
+        c = in.build(PanelID::erg, ride);
+        EXPECT_EQ(c->value, QStringLiteral("210"));
+        EXPECT_EQ(c->unit, QStringLiteral("W"));
+        EXPECT_EQ(c->detail, QStringLiteral("not applied"));
+        EXPECT_TRUE(c->detailAlert);
+        EXPECT_TRUE(c->toggle && c->toggle->isOn && c->nudge);
+    }
+    in.erg.notApplied = false;
+    in.erg.manual = false;
 
     in.erg.engaged = false;
     c = in.build(PanelID::erg, ride);

@@ -84,7 +84,7 @@ TEST_P(ErgTest, EveryAnswerOfTheTrainerShowsItsText) {
     struct Case {
         SimControlReply reply;
         const char* status;
-        const char* warning;  // the Warn line "erg", when one is owed
+        const char* indication;  // the Warn line "erg" of an answer of no meaning
     };
     const std::vector<Case> cases{
         {{SimControlReply::Kind::Refuse, 0x02, {}}, "Command not supported", nullptr},
@@ -99,17 +99,26 @@ TEST_P(ErgTest, EveryAnswerOfTheTrainerShowsItsText) {
         logs.clear();
         simTrainer().setControlReply(c.reply);
         store->adjustErgTarget(+5);
-        EXPECT_EQ(store->ergStatus(), QString::fromUtf8(QByteArray("Setting target to ") + QByteArray::number(store->ergTargetWatts()) + " W…"));
+        const int target = store->ergTargetWatts();
+        EXPECT_EQ(store->ergStatus(), QString::fromUtf8(QByteArray("Setting target to ") + QByteArray::number(target) + " W…"));
         settle(0.1);
         EXPECT_EQ(store->ergStatus(), QString::fromUtf8(c.status));
-        EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"), c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+        // Every answer but an acceptance leaves the target not applied, and says so.
+        QStringList warnings;
+        if (c.indication) warnings << QString::fromUtf8(c.indication);
+        if (c.reply.kind != SimControlReply::Kind::Normal) {
+            warnings << QStringLiteral("Target %1 W not applied: %2").arg(target).arg(QString::fromUtf8(c.status));
+        }
+        EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"), warnings);
+        EXPECT_EQ(store->ergNotApplied(), c.reply.kind != SimControlReply::Kind::Normal);
     }
     logs.clear();
     simTrainer().setControlReply({SimControlReply::Kind::Silent, 0x02, {}});
     store->adjustErgTarget(+5);
-    settle(3.0);
+    settle(3.5);
     EXPECT_EQ(store->ergStatus(), QStringLiteral("Setting target to 190 W…")) << "no answer leaves the status as written";
-    EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"), QStringList{"No answer to control point request 05"});
+    EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "erg"),
+              (QStringList{"No answer to control point request 05", "Target 190 W not applied: No answer from the trainer"}));
 }
 
 TEST_P(ErgTest, StartingAndStoppingAWorkoutReleaseAManualHold) {

@@ -1,5 +1,5 @@
-// The control point's queue: one request in flight, answers matched by op code, the 2 s time-out, targets that
-// give way to newer ones and the Stop that overtakes them.
+// The control point's queue: one request in flight, answers matched by op code, the 2 s time-out and the wait
+// for a late answer after it, targets that give way to newer ones and the Stop that overtakes them.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -24,7 +24,10 @@ protected:
         r.bytes = QByteArray::fromHex(hex);
         r.sent = [this, hex] { sent << QString::fromLatin1(hex); };
         r.ended = [this, hex](End how, const ControlResult&) {
-            ended << QString::fromLatin1(hex) + (how == End::Answered ? " answered" : how == End::TimedOut ? " timed out" : " failed");
+            ended << QString::fromLatin1(hex) + (how == End::Answered       ? " answered"
+                                                 : how == End::TimedOut     ? " timed out"
+                                                 : how == End::AnsweredLate ? " answered late"
+                                                                            : " failed");
         };
         queue.push(std::move(r));
     }
@@ -53,18 +56,43 @@ TEST_F(ControlPointQueueTest, NothingIsWrittenUntilIndicationsAreOnThenOneReques
     EXPECT_EQ(ended, (QStringList{"00 answered", "05c800 answered"}));
 }
 
-TEST_F(ControlPointQueueTest, ARequestWithoutAnswerEndsAfterTwoSeconds) {
+TEST_F(ControlPointQueueTest, ARequestWithoutAnswerTimesOutAndTheNextWaitsASecondForALateAnswer) {
     queue.setReady();
     push("05c800");
     push("1100000a002833");
     scheduler.advance(1.9);
     EXPECT_EQ(writes.size(), 1);
     scheduler.advance(0.1);
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{"No answer to control point request 05"});
+    scheduler.advance(0.9);
+    EXPECT_EQ(writes.size(), 1) << "the late answer may still come";
+    EXPECT_TRUE(ended.isEmpty());
+    scheduler.advance(0.2);
     EXPECT_EQ(writes, (QStringList{"05c800", "1100000a002833"}));
     EXPECT_EQ(ended, QStringList{"05c800 timed out"});
-    EXPECT_EQ(capture.messages(), std::vector<std::string>{"No answer to control point request 05"});
+    EXPECT_FALSE(answer(0x05)) << "something else went out since: no longer its answer";
     queue.writeFailed();
     EXPECT_EQ(ended.back(), QStringLiteral("1100000a002833 failed")) << "an ATT error ends the request at once";
+}
+
+TEST_F(ControlPointQueueTest, ALateAnswerBeforeAnythingElseWasWrittenIsTheAnswer) {
+    queue.setReady();
+    push("00");
+    push("05c800");
+    scheduler.advance(2.5);
+    EXPECT_TRUE(answer(0x00)) << "half a second after the time-out";
+    EXPECT_EQ(ended, QStringList{"00 answered"});
+    EXPECT_EQ(writes, (QStringList{"00", "05c800"})) << "the next write follows the late answer at once";
+
+    // No answer within the second after the time-out: the request timed out; an answer after that, with
+    // nothing written since, still counts.
+    scheduler.advance(3.0);
+    EXPECT_EQ(ended.back(), QStringLiteral("05c800 timed out"));
+    scheduler.advance(5.0);
+    EXPECT_TRUE(answer(0x05));
+    EXPECT_EQ(ended.back(), QStringLiteral("05c800 answered late"));
+    EXPECT_FALSE(answer(0x05)) << "answered once";
+    EXPECT_TRUE(queue.idle());
 }
 
 TEST_F(ControlPointQueueTest, ANewerTargetReplacesAQueuedOneOnlyWithNothingElseAfterIt) {

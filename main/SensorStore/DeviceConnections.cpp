@@ -76,7 +76,11 @@ void DeviceConnections::storeRemembered() { settings_.set(rememberedDevicesKey, 
 void DeviceConnections::radioStateUpdated(AdapterState state) {
     if (state == AdapterState::PoweredOn) setStatus(QStringLiteral("Ready"));
     else setStatus(QStringLiteral("Bluetooth unavailable (%1)").arg(static_cast<int>(state)));
-    if (state != AdapterState::PoweredOn) return;
+    if (state != AdapterState::PoweredOn) {
+        // The links are waited for, but none is up: none shows as connected until it is up again.
+        directory_.markLinksDown();
+        return;
+    }
     scan();
     if (!restoredRemembered_ && !remembered_.isEmpty()) restoreRememberedDevices();
 }
@@ -161,6 +165,7 @@ void DeviceConnections::connectDevice(const DeviceId& id) {
     remembered_.insert(id);
     storeRemembered();
     directory_.setConnected(id, true);
+    if (central_.state() != AdapterState::PoweredOn) directory_.markLinkDown(id);
     equipment_->connecting(id.toStdString(), directory_.equipmentName(id), now());
     setLinkStatus(QStringLiteral("Connecting to %1…").arg(directory_.nameOr(id, QStringLiteral("sensor"))));
     if (linkStillUp) {
@@ -188,6 +193,7 @@ void DeviceConnections::linkUp(const BlePeripheral& peripheral) {
     }
     // A link nobody asks for any more (withdrawn before it came up) is not taken.
     if (!directory_.connected().contains(id)) return;
+    directory_.markLinkUp(id);
     const QString name = directory_.nameOr(id, QStringLiteral("sensor"));
     setStatus(QStringLiteral("Connected: %1").arg(name));
     if (const std::optional<double> gap = links_->link_up(key, now())) {

@@ -66,8 +66,30 @@ void DeviceDirectory::setConnected(const DeviceId& id, bool ours) {
         connected_.insert(id);
     } else {
         connected_.remove(id);
+        linksDown_.remove(id);
     }
     emit connectedChanged();
+    emit linkedChanged();
+    refresh();
+}
+
+void DeviceDirectory::markLinksDown() {
+    if (linksDown_ == connected_) return;
+    linksDown_ = connected_;
+    emit linkedChanged();
+    refresh();
+}
+
+void DeviceDirectory::markLinkDown(const DeviceId& id) {
+    if (!connected_.contains(id) || linksDown_.contains(id)) return;
+    linksDown_.insert(id);
+    emit linkedChanged();
+    refresh();
+}
+
+void DeviceDirectory::markLinkUp(const DeviceId& id) {
+    if (!linksDown_.remove(id)) return;
+    emit linkedChanged();
     refresh();
 }
 
@@ -79,7 +101,7 @@ void DeviceDirectory::setSystemConnected(QSet<DeviceId> ids) {
 }
 
 std::vector<ListedDevice> DeviceDirectory::listedDevices() const {
-    return listDevices(peripherals(), connected_, systemConnected_);
+    return listDevices(peripherals(), linked(), systemConnected_);
 }
 
 std::optional<QString> DeviceDirectory::deviceDetail(const DeviceId& id) const {

@@ -47,9 +47,16 @@ public:
     void list(const DeviceId& id);
     void setOrder(QList<DeviceId> order);
 
+    // Ours: connected, being connected, or waited for after a drop.
     const QSet<DeviceId>& connected() const { return connected_; }
     const QSet<DeviceId>& systemConnected() const { return systemConnected_; }
     void setConnected(const DeviceId& id, bool ours);
+    // Ours, less the links that went down with Bluetooth: those show as not connected until they are up again.
+    QSet<DeviceId> linked() const { return connected_ - linksDown_; }
+    // Bluetooth is unavailable: every device of ours (or this one) is without its link until it comes up again.
+    void markLinksDown();
+    void markLinkDown(const DeviceId& id);
+    void markLinkUp(const DeviceId& id);
     void setSystemConnected(QSet<DeviceId> ids);
 
     // The found devices with their link: ours, then those held by others, then the available ones.
@@ -69,6 +76,7 @@ public:
 signals:
     void peripheralsChanged();
     void connectedChanged();
+    void linkedChanged();
     void systemConnectedChanged();
     void devicesChanged();
     void shareEquipmentReportsChanged();
@@ -80,6 +88,7 @@ private:
     QHash<DeviceId, BlePeripheral> known_;
     QList<DeviceId> order_;
     QSet<DeviceId> connected_;
+    QSet<DeviceId> linksDown_;  // always within connected_
     QSet<DeviceId> systemConnected_;
     DeviceListModel model_;
     bool shareEquipmentReports_;

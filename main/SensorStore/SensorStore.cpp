@@ -71,6 +71,7 @@ void SensorStore::publishChanges() {
     connect(&connections_, &DeviceConnections::radioChanged, this, &SensorStore::radioChanged);
     connect(&directory_, &DeviceDirectory::peripheralsChanged, this, &SensorStore::peripheralsChanged);
     connect(&directory_, &DeviceDirectory::connectedChanged, this, &SensorStore::connectedIDsChanged);
+    connect(&directory_, &DeviceDirectory::linkedChanged, this, &SensorStore::linkedIDsChanged);
     connect(&directory_, &DeviceDirectory::systemConnectedChanged, this, &SensorStore::systemConnectedIDsChanged);
     connect(&directory_, &DeviceDirectory::devicesChanged, this, &SensorStore::devicesChanged);
     connect(&directory_, &DeviceDirectory::shareEquipmentReportsChanged, this, &SensorStore::shareEquipmentReportsChanged);
@@ -179,3 +180,5 @@ QVariantList SensorStore::peripheralsValue() const {
 QStringList SensorStore::systemConnectedIDsValue() const { return sortedByBytes(systemConnectedIDs()); }
 
 QStringList SensorStore::connectedIDsValue() const { return sortedByBytes(connectedIDs()); }
+
+QStringList SensorStore::linkedIDsValue() const { return sortedByBytes(linkedIDs()); }

@@ -50,6 +50,8 @@ class SensorStore final : public QObject, public WorkoutQuitState, public QuitTe
     Q_PROPERTY(QVariantList peripherals READ peripheralsValue NOTIFY peripheralsChanged)
     Q_PROPERTY(QStringList systemConnectedIDs READ systemConnectedIDsValue NOTIFY systemConnectedIDsChanged)
     Q_PROPERTY(QStringList connectedIDs READ connectedIDsValue NOTIFY connectedIDsChanged)
+    // The devices of ours whose link is up or coming up: not those waiting while Bluetooth is unavailable.
+    Q_PROPERTY(QStringList linkedIDs READ linkedIDsValue NOTIFY linkedIDsChanged)
     Q_PROPERTY(bool ergAvailable READ ergAvailable NOTIFY ergAvailableChanged)
     Q_PROPERTY(QString ergStatus READ ergStatus NOTIFY ergStatusChanged)
     Q_PROPERTY(bool ergEngaged READ ergEngaged NOTIFY ergEngagedChanged)
@@ -91,6 +93,7 @@ public:
     QList<BlePeripheral> peripherals() const { return directory_.peripherals(); }
     const QSet<DeviceId>& systemConnectedIDs() const { return directory_.systemConnected(); }
     const QSet<DeviceId>& connectedIDs() const { return directory_.connected(); }
+    QSet<DeviceId> linkedIDs() const { return directory_.linked(); }
     bool ergAvailable() const;
     const QString& ergStatus() const;
     bool ergEngaged() const;
@@ -179,6 +182,7 @@ signals:
     void peripheralsChanged();
     void systemConnectedIDsChanged();
     void connectedIDsChanged();
+    void linkedIDsChanged();
     void ergAvailableChanged();
     void ergStatusChanged();
     void ergEngagedChanged();
@@ -226,5 +230,6 @@ private:
     QVariantList peripheralsValue() const;
     QStringList systemConnectedIDsValue() const;
     QStringList connectedIDsValue() const;
+    QStringList linkedIDsValue() const;
     QVariant ftpPromptValue() const;
 };

@@ -8,17 +8,18 @@ ToolbarStatus::ToolbarStatus(const SensorStore* sensors, const AccountStatus* ac
     : QObject(parent), sensors_(sensors), account_(account) {
     if (sensors_) {
         connect(sensors_, &SensorStore::peripheralsChanged, this, &ToolbarStatus::changed);
-        connect(sensors_, &SensorStore::connectedIDsChanged, this, &ToolbarStatus::changed);
+        connect(sensors_, &SensorStore::linkedIDsChanged, this, &ToolbarStatus::changed);
         connect(sensors_, &SensorStore::pendingPushChanged, this, &ToolbarStatus::changed);
     }
     if (account_) connect(account_, &AccountStatus::statusChanged, this, &ToolbarStatus::changed);
 }
 
 QString ToolbarStatus::devicesTitle() const {
-    return sensors_ ? deviceKeyTitle(sensors_->peripherals(), sensors_->connectedIDs()) : deviceKeyTitle({}, {});
+    return sensors_ ? deviceKeyTitle(sensors_->peripherals(), sensors_->linkedIDs()) : deviceKeyTitle({}, {});
 }
 
-bool ToolbarStatus::anyConnected() const { return sensors_ && !sensors_->connectedIDs().isEmpty(); }
+// A link waiting while Bluetooth is unavailable is not shown as connected.
+bool ToolbarStatus::anyConnected() const { return sensors_ && !sensors_->linkedIDs().isEmpty(); }
 
 bool ToolbarStatus::pushPending() const { return sensors_ && sensors_->hasPendingPush(); }
 

@@ -1,5 +1,6 @@
 // The sensor store on the real Bluetooth backend against the BlueZ stand-in: Bluetooth switched off and on in
-// the middle of a ride, and an adapter that appears after a launch without one.
+// the middle of a ride (the devices key and list showing the link down meanwhile), a remembered device whose
+// services are never found, and an adapter that appears after a launch without one.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include "Support/Clock.hpp"
 #include "Support/Scheduler.hpp"
 #include "Support/Settings.hpp"
+#include "Window/ToolbarStatus.hpp"
 #include "fake_bluez.hpp"
 #include "support/log_capture.hpp"
 
@@ -26,15 +28,21 @@ const char* kTrainerGatt = R"({"name": "KICKR 1234", "advertised": ["1826"], "se
 
 DeviceId trainerId() { return *qtble::deviceIdForAddress(QBluetoothAddress(fakeTrainerAddress)); }
 
-// A store over a central, with its settings in a private file and the status texts recorded.
-struct StoreUnderTest {
-    explicit StoreUnderTest(BleCentral& central)
-        : settings(dir.filePath(QStringLiteral("settings.ini"))), scheduler(&context),
-          store(central, settings, systemClock(), scheduler) {
-        QObject::connect(&store, &SensorStore::statusChanged, [this] { statuses << store.status(); });
+// Settings in a private file, with the devices remembered from a last session.
+struct RememberingSettings {
+    explicit RememberingSettings(const QStringList& remembered) : settings(dir.filePath(QStringLiteral("settings.ini"))) {
+        if (!remembered.isEmpty()) settings.set(SensorStore::rememberedDevicesKey, remembered);
     }
     QTemporaryDir dir;
     Settings settings;
+};
+
+// A store over a central, with its settings in a private file and the status texts recorded.
+struct StoreUnderTest : RememberingSettings {
+    explicit StoreUnderTest(BleCentral& central, const QStringList& remembered = {})
+        : RememberingSettings(remembered), scheduler(&context), store(central, settings, systemClock(), scheduler) {
+        QObject::connect(&store, &SensorStore::statusChanged, [this] { statuses << store.status(); });
+    }
     QObject context;
     QtScheduler scheduler;
     SensorStore store;
@@ -57,6 +65,16 @@ TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackW
     store.connectDevice(trainerId());
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.ergAvailable(); }, 5000));
     store.startWorkout(recording::WorkoutMode::Biking);
+    ToolbarStatus toolbar(&store, nullptr);
+    const auto trainerRow = [&] {
+        for (const ListedDevice& d : store.listedDevices()) {
+            if (d.peripheral.id == trainerId()) return std::optional<DeviceLink>(d.link);
+        }
+        return std::optional<DeviceLink>();
+    };
+    ASSERT_TRUE(toolbar.anyConnected());
+    EXPECT_EQ(toolbar.devicesTitle(), QStringLiteral("Devices · KICKR"));
+    EXPECT_EQ(trainerRow(), DeviceLink::Mine);
 
     s.statuses.clear();
     bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), false});
@@ -66,6 +84,10 @@ TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackW
     EXPECT_TRUE(store.workoutRunning()) << "the trainer is waited for";
     EXPECT_TRUE(store.connectedIDs().contains(trainerId()));
     EXPECT_FALSE(store.ergAvailable());
+    // The link is down: the key and the row do not claim it.
+    EXPECT_FALSE(toolbar.anyConnected());
+    EXPECT_EQ(toolbar.devicesTitle(), QStringLiteral("Devices (1)"));
+    EXPECT_NE(trainerRow(), DeviceLink::Mine);
 
     s.statuses.clear();
     bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), true});
@@ -76,6 +98,9 @@ TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackW
     EXPECT_EQ(s.statuses.mid(0, 2), (QStringList{"Ready", "Scanning…"}));
     EXPECT_EQ(store.status(), QStringLiteral("Reconnected: KICKR 1234"));
     EXPECT_TRUE(store.workoutRunning());
+    EXPECT_TRUE(toolbar.anyConnected());
+    EXPECT_EQ(toolbar.devicesTitle(), QStringLiteral("Devices · KICKR"));
+    EXPECT_EQ(trainerRow(), DeviceLink::Mine);
     store.stopWorkout();
 }
 

@@ -2,6 +2,7 @@
 // coming back with the trainer.
 #include "ride_fixture.hpp"
 
+#include "Window/ToolbarStatus.hpp"
 #include "equipment/equipment_log.hpp"
 
 namespace {
@@ -148,4 +149,35 @@ TEST_P(LinkLossTest, BluetoothSwitchedOffKeepsItsStatusWhileTheLinksWaitAndTheyR
     EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("Reconnected: "))) << statuses.join(u" | ").toStdString();
     EXPECT_EQ(central->world().ergTarget(), 200.0) << "manual ERG comes back with the trainer";
     EXPECT_TRUE(store->ergEngaged());
+}
+
+TEST_P(LinkLossTest, WhileBluetoothIsOffTheDevicesKeyAndRowsShowTheLinksDownUntilTheyReconnect) {
+    rideAt200Watts();
+    ToolbarStatus toolbar(store.get(), nullptr);
+    ASSERT_TRUE(toolbar.anyConnected());
+    const QStringList up = listed().filter(QStringLiteral("[mine]"));
+    ASSERT_EQ(up.size(), 2);
+    const QString count = QStringLiteral("Devices (%1)").arg(store->peripherals().size());
+
+    central->apply(simfault::Adapter{AdapterState::PoweredOff});
+    settle(5.0);
+    ASSERT_EQ(store->status(), QStringLiteral("Bluetooth unavailable (4)"));
+    EXPECT_EQ(store->connectedIDs().size(), 2) << "both are waited for";
+    EXPECT_FALSE(toolbar.anyConnected()) << "the key is not lime";
+    EXPECT_EQ(toolbar.devicesTitle(), count) << "and names no device";
+    EXPECT_TRUE(listed().filter(QStringLiteral("[mine]")).isEmpty()) << listed().join(u" | ").toStdString();
+
+    // Back on, with the trainer still away: only the heart strap's link is up again.
+    central->apply(simfault::Range{trainer(), false});
+    central->apply(simfault::Adapter{AdapterState::PoweredOn});
+    settle(3.0);
+    EXPECT_EQ(listed().filter(QStringLiteral("[mine]")), QStringList{up.filter(QStringLiteral("HRM")).value(0)})
+        << listed().join(u" | ").toStdString();
+    EXPECT_TRUE(toolbar.anyConnected());
+    EXPECT_FALSE(toolbar.devicesTitle().contains(QStringLiteral("KICKR"))) << toolbar.devicesTitle().toStdString();
+
+    central->apply(simfault::Range{trainer(), true});
+    settle(3.0);
+    EXPECT_EQ(listed().filter(QStringLiteral("[mine]")), up);
+    EXPECT_TRUE(toolbar.devicesTitle().startsWith(QStringLiteral("Devices · "))) << toolbar.devicesTitle().toStdString();
 }

@@ -1,0 +1,125 @@
+// What the main window shows of the trainer and the links, read from its pixels: the ERG panel's "NOT APPLIED"
+// in amber while the trainer has not taken the target, and the Devices key and rows showing links down while
+// Bluetooth is off. The pictures go to PEDALWICK_SHOT_DIR (or window-shots/ in the working folder).
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.hpp"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QScreen>
+#include <QTest>
+
+#include "Simulation/SimTrainer.hpp"
+#include "plan/workout_plan.hpp"
+#include "support/find_item.hpp"
+#include "support/qml_window_fixture.hpp"
+#include "window_harness.hpp"
+
+namespace {
+
+void saveTruthShot(const QString& name) {
+    QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
+    if (dir.isEmpty()) dir = QStringLiteral("window-shots");
+    QDir().mkpath(dir);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name);
+}
+
+// The pixels of `colour` (within a small tolerance per channel) in the part of `image` under `item`.
+int pixelsNearColour(const QImage& image, QQuickItem* item, const QColor& colour) {
+    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect() & image.rect();
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+const QColor kAmber(0xFF, 0xC4, 0x2E);
+const QColor kLime(0x7C, 0xFF, 0x3B);
+const QColor kCyan(0x25, 0xE5, 0xFF);
+
+struct TrainerTruthWindow : QmlWindowTest {
+    WindowHarness h{true, WindowHarness::Radio::simulated};
+
+    void showMainWindow() {
+        showModuleFile(QStringLiteral("Main.qml"),
+                       {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}});
+        ASSERT_TRUE(window);
+    }
+    // Lets virtual time pass and the window draw what it brought.
+    QImage after(double seconds) {
+        h.scheduler.advance(seconds);
+        QTest::qWait(150);
+        return window->grabWindow();
+    }
+    SimTrainer& trainer() { return *h.central->deviceAs<SimTrainer>(simcatalog::trainer()); }
+    // What the trainer's row in the devices popover offers to do.
+    QString trainerRowLabel() {
+        h.view->setShowDevices(true);
+        QTest::qWait(300);
+        QQuickItem* row = findItem(item(QStringLiteral("devicesPopover")), QStringLiteral("device:") + simcatalog::trainer());
+        QQuickItem* label = findItem(row, QStringLiteral("label"));
+        const QString text = label ? label->property("text").toString() : QStringLiteral("(no row)");
+        saveTruthShot(QStringLiteral("devices-") + (text.contains(QStringLiteral("DIS")) ? "up" : "down") + ".png");
+        h.view->setShowDevices(false);
+        QTest::qWait(100);
+        return text;
+    }
+};
+
+TEST_F(TrainerTruthWindow, TheErgPanelSaysNotAppliedInAmberWhileTheTrainerHasNotTakenTheTarget) {
+    h.ride({simcatalog::trainer()}, 3);
+    trainer().setControlReply({SimControlReply::Kind::Refuse, 0x04, 0x05, -1});
+    auto plan = plan::WorkoutPlan::parse(
+        R"({"version":1,"name":"Steady","sport":"bike","steps":[{"seconds":1200,"watts":200}]})", std::nullopt);
+    ASSERT_TRUE(plan.ok());
+    h.sensors->startWorkout(std::move(plan).value());
+    showMainWindow();
+    QImage shown = after(2);
+    QQuickItem* panel = item(QStringLiteral("panel:erg"));
+    QQuickItem* detail = findItem(panel, QStringLiteral("readoutDetail"));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->property("text").toString(), QStringLiteral("NOT APPLIED"));
+    EXPECT_GT(pixelsNearColour(shown, detail, kAmber), 20) << "the detail is amber";
+    saveTruthShot(QStringLiteral("erg-not-applied.png"));
+
+    trainer().setControlReply({});
+    shown = after(10);
+    EXPECT_EQ(h.central->world().ergTarget(), 200.0);
+    EXPECT_EQ(detail->property("text").toString(), QStringLiteral("PLAN"));
+    EXPECT_EQ(pixelsNearColour(shown, detail, kAmber), 0);
+    saveTruthShot(QStringLiteral("erg-applied.png"));
+}
+
+TEST_F(TrainerTruthWindow, WithBluetoothOffTheDevicesKeyAndRowsShowTheLinksDownUntilTheyAreBack) {
+    h.ride({simcatalog::trainer(), simcatalog::heartStrap()}, 3);
+    h.sensors->startWorkout(recording::WorkoutMode::Biking);
+    showMainWindow();
+    QQuickItem* key = item(QStringLiteral("devicesKey"));
+    QImage shown = after(1);
+    EXPECT_GT(pixelsNearColour(shown, key, kLime), 20) << "links up: the key is lime";
+    EXPECT_TRUE(key->property("title").toString().startsWith(QStringLiteral("Devices · ")));
+
+    h.central->apply(simfault::Adapter{AdapterState::PoweredOff});
+    shown = after(5);
+    EXPECT_EQ(pixelsNearColour(shown, key, kLime), 0) << "links down: no lime";
+    EXPECT_GT(pixelsNearColour(shown, key, kCyan), 20);
+    EXPECT_EQ(key->property("title").toString(), QStringLiteral("Devices (%1)").arg(h.sensors->peripherals().size()));
+    EXPECT_EQ(trainerRowLabel(), QStringLiteral("[ CONNECT ]"));
+    saveTruthShot(QStringLiteral("devices-key-bluetooth-off.png"));
+
+    h.central->apply(simfault::Adapter{AdapterState::PoweredOn});
+    shown = after(5);
+    EXPECT_GT(pixelsNearColour(shown, key, kLime), 20) << "the links are back";
+    EXPECT_EQ(trainerRowLabel(), QStringLiteral("[ DISCONNECT ]"));
+}
+
+}  // namespace

@@ -76,6 +76,8 @@ enum class BleWriteType { WithResponse, WithoutResponse };
 // (after cleaning, since it comes from outside).
 struct BleError {
     QString description;
+    // A link given up because its services were not found in time.
+    bool servicesNotFound = false;
     friend bool operator==(const BleError&, const BleError&) = default;
 };
 

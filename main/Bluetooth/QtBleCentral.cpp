@@ -189,7 +189,8 @@ void QtBleCentral::connectPeripheral(const DeviceId& id) {
         // Given up like a failed attempt: the link is released and the request ends.
         const BlePeripheral p = peripheral(link->id());
         const BleError error{QStringLiteral("Services not found within %1 s")
-                                 .arg(rounding::to_int<qint64>(resolveTimeoutSeconds_))};
+                                 .arg(rounding::to_int<qint64>(resolveTimeoutSeconds_)),
+                             true};
         appWarn(qtble::logTarget, QStringLiteral("%1: %2").arg(link->address().toString(), error.description));
         cancelConnection(link->id());
         post([this, p, error] { emit connectFailed(p, error); });

@@ -211,6 +211,8 @@ void DeviceConnections::connectFailed(const BlePeripheral& peripheral, const std
     if (awaitingRemembered_.remove(id)) {
         appWarn("ble", QStringLiteral("%1 from last session failed to connect: %2")
                            .arg(directory_.nameOr(id, QStringLiteral("sensor")), radioText(describe(error))));
+        // A link that came up but never found its services was seen connecting: the status line says it failed.
+        if (error && error->servicesNotFound) setLinkStatus(QStringLiteral("Connection failed: %1").arg(radioText(error->description)));
         return;
     }
     equipment_->connect_failed(id.toStdString());

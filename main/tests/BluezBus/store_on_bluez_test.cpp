@@ -104,6 +104,26 @@ TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackW
     store.stopWorkout();
 }
 
+TEST(StoreOnBluez, ARememberedDeviceWhoseServicesAreNeverFoundSaysSoOnTheStatusLine) {
+    FakeBluez bluez;
+    ASSERT_TRUE(bluez.ready()) << bluez.problem().toStdString();
+    testing_support::LogCapture logs{logging::LogLevel::Info};
+    bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), fakeTrainerAddress, QString::fromLatin1(kTrainerGatt),
+                                               QVariant::fromValue<qint16>(qint16(-50))});
+    bluez.mock(QStringLiteral("SetStallsResolve"), {QStringLiteral("hci0"), fakeTrainerAddress, true});
+    // The same backend with a time-out short enough for a test.
+    QtBleCentral central(nullptr, 1.0);
+    StoreUnderTest s(central, {trainerId()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.statuses.contains(QStringLiteral("Scanning…")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.store.status().startsWith(QStringLiteral("Connection failed")); }, 8000))
+        << s.statuses.join(u" | ").toStdString();
+    EXPECT_EQ(s.store.status(), QStringLiteral("Connection failed: Services not found within 1 s"));
+    const std::vector<std::string> messages = logs.messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "KICKR 1234 from last session failed to connect: Services not found within 1 s"),
+              messages.end());
+    EXPECT_TRUE(s.store.connectedIDs().isEmpty()) << "not retried";
+}
+
 TEST(StoreOnBluez, AnAdapterThatAppearsAfterALaunchWithoutOneIsUsed) {
     FakeBluez bluez(FakeBluez::With::BluezWithoutAdapter);
     ASSERT_TRUE(bluez.ready()) << bluez.problem().toStdString();

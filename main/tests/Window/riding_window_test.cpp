@@ -5,26 +5,17 @@
 
 #include "support/qt_printers.hpp"
 
-#include <QDir>
-#include <QGuiApplication>
 #include <QQuickItem>
-#include <QScreen>
 #include <QTest>
 
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
+#include "screen_shot.hpp"
 #include "window_harness.hpp"
 
 namespace {
-
-void saveScreen(const QString& name) {
-    QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
-    if (dir.isEmpty()) dir = QStringLiteral("window-shots");
-    QDir().mkpath(dir);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name);
-}
 
 struct RidingWindow : QmlWindowTest {
     WindowHarness h{true, WindowHarness::Radio::simulated};
@@ -43,7 +34,7 @@ TEST_F(RidingWindow, PanelsChipsAnExtraPanelAndTheDevicesPopover) {
     ASSERT_TRUE(window);
     h.scheduler.advance(2);
     QTest::qWait(200);
-    saveScreen(QStringLiteral("riding.png"));
+    saveScreenShot(QStringLiteral("riding.png"));
 
     h.view->setShowDevices(true);
     QTest::qWait(300);
@@ -51,17 +42,17 @@ TEST_F(RidingWindow, PanelsChipsAnExtraPanelAndTheDevicesPopover) {
     ASSERT_TRUE(popover);
     EXPECT_TRUE(popover->isVisible());
     EXPECT_TRUE(findItem(popover, QStringLiteral("device:") + simcatalog::heartStrap()));
-    saveScreen(QStringLiteral("riding-devices.png"));
+    saveScreenShot(QStringLiteral("riding-devices.png"));
     h.view->setShowDevices(false);
 
     layout.setCustomizing(true);
     layout.setToolbar({1, 0.4, true});
     QTest::qWait(200);
-    saveScreen(QStringLiteral("riding-customizing.png"));
+    saveScreenShot(QStringLiteral("riding-customizing.png"));
     layout.setCustomizing(false);
     h.view->setShowDevices(true);
     QTest::qWait(300);
-    saveScreen(QStringLiteral("riding-devices-column.png"));
+    saveScreenShot(QStringLiteral("riding-devices-column.png"));
 }
 
 }  // namespace

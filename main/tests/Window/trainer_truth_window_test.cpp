@@ -5,26 +5,17 @@
 
 #include "support/qt_printers.hpp"
 
-#include <QDir>
-#include <QGuiApplication>
 #include <QQuickItem>
-#include <QScreen>
 #include <QTest>
 
 #include "Simulation/SimTrainer.hpp"
 #include "plan/workout_plan.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
+#include "screen_shot.hpp"
 #include "window_harness.hpp"
 
 namespace {
-
-void saveTruthShot(const QString& name) {
-    QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
-    if (dir.isEmpty()) dir = QStringLiteral("window-shots");
-    QDir().mkpath(dir);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name);
-}
 
 // The pixels of `colour` (within a small tolerance per channel) in the part of `image` under `item`.
 int pixelsNearColour(const QImage& image, QQuickItem* item, const QColor& colour) {
@@ -68,7 +59,7 @@ struct TrainerTruthWindow : QmlWindowTest {
         QQuickItem* row = findItem(item(QStringLiteral("devicesPopover")), QStringLiteral("device:") + simcatalog::trainer());
         QQuickItem* label = findItem(row, QStringLiteral("label"));
         const QString text = label ? label->property("text").toString() : QStringLiteral("(no row)");
-        saveTruthShot(QStringLiteral("devices-") + (text.contains(QStringLiteral("DIS")) ? "up" : "down") + ".png");
+        saveScreenShot(QStringLiteral("devices-") + (text.contains(QStringLiteral("DIS")) ? "up" : "down") + ".png");
         h.view->setShowDevices(false);
         QTest::qWait(100);
         return text;
@@ -89,14 +80,14 @@ TEST_F(TrainerTruthWindow, TheErgPanelSaysNotAppliedInAmberWhileTheTrainerHasNot
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->property("text").toString(), QStringLiteral("NOT APPLIED"));
     EXPECT_GT(pixelsNearColour(shown, detail, kAmber), 20) << "the detail is amber";
-    saveTruthShot(QStringLiteral("erg-not-applied.png"));
+    saveScreenShot(QStringLiteral("erg-not-applied.png"));
 
     trainer().setControlReply({});
     shown = after(10);
     EXPECT_EQ(h.central->world().ergTarget(), 200.0);
     EXPECT_EQ(detail->property("text").toString(), QStringLiteral("PLAN"));
     EXPECT_EQ(pixelsNearColour(shown, detail, kAmber), 0);
-    saveTruthShot(QStringLiteral("erg-applied.png"));
+    saveScreenShot(QStringLiteral("erg-applied.png"));
 }
 
 TEST_F(TrainerTruthWindow, WithBluetoothOffTheDevicesKeyAndRowsShowTheLinksDownUntilTheyAreBack) {
@@ -114,7 +105,7 @@ TEST_F(TrainerTruthWindow, WithBluetoothOffTheDevicesKeyAndRowsShowTheLinksDownU
     EXPECT_GT(pixelsNearColour(shown, key, kCyan), 20);
     EXPECT_EQ(key->property("title").toString(), QStringLiteral("Devices (%1)").arg(h.sensors->peripherals().size()));
     EXPECT_EQ(trainerRowLabel(), QStringLiteral("[ CONNECT ]"));
-    saveTruthShot(QStringLiteral("devices-key-bluetooth-off.png"));
+    saveScreenShot(QStringLiteral("devices-key-bluetooth-off.png"));
 
     h.central->apply(simfault::Adapter{AdapterState::PoweredOn});
     shown = after(5);

@@ -11,31 +11,22 @@
 #include "Simulation/SimTrainer.hpp"
 #include "plan/workout_plan.hpp"
 #include "support/find_item.hpp"
+#include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "screen_shot.hpp"
 #include "window_harness.hpp"
 
 namespace {
 
-// The pixels of `colour` (within a small tolerance per channel) in the part of `image` under `item`.
-int pixelsNearColour(const QImage& image, QQuickItem* item, const QColor& colour) {
-    const QRect area = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect() & image.rect();
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
-                std::abs(c.blue() - colour.blue()) < 40) {
-                ++n;
-            }
-        }
-    }
-    return n;
+// The pixels of `colour` (within a tolerance on each channel) in the part of `picture` under `item`.
+int pixelsNearColour(const QImage& picture, QQuickItem* item, QRgb colour) {
+    return pixelsOfColour(picture, item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).toAlignedRect(),
+                          colour, 39);
 }
 
-const QColor kAmber(0xFF, 0xC4, 0x2E);
-const QColor kLime(0x7C, 0xFF, 0x3B);
-const QColor kCyan(0x25, 0xE5, 0xFF);
+constexpr QRgb kAmber = 0xFFFFC42E;
+constexpr QRgb kLime = 0xFF7CFF3B;
+constexpr QRgb kCyan = 0xFF25E5FF;
 
 struct TrainerTruthWindow : QmlWindowTest {
     WindowHarness h{true, WindowHarness::Radio::simulated};

@@ -9,6 +9,7 @@
 #include "Support/FileOps.hpp"
 #include "Window/HelpMenu.hpp"
 #include "Workout/StartConfirmation.hpp"
+#include "WorkoutCreator/CreatorDialogs.hpp"
 #include "WorkoutCreator/CreatorTexts.hpp"
 #include "util/rounding.hpp"
 

@@ -18,7 +18,7 @@
 #include "Support/DesktopOpener.hpp"
 #include "Support/Http.hpp"
 #include "Support/Scheduler.hpp"
-#include "Window/AccountStatus.hpp"
+#include "Account/AccountStatus.hpp"
 #include "account/api_records.hpp"
 #include "recording/ftp_estimate.hpp"
 

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QString>
 
+#include "Account/AccountStatus.hpp"
 #include "Bluetooth/BleTypes.hpp"
-#include "Window/AccountStatus.hpp"
 
 // "Devices · " and the first word of each connected, named device in the order of `peripherals`; else
 // "Devices (" + the number of listed devices + ")"; else "Devices".

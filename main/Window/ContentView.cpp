@@ -2,11 +2,12 @@
 
 #include <QPointer>
 
+#include "Account/AccountStatus.hpp"
+#include "Account/AccountStore.hpp"
 #include "Chrome/PanelCanvas.hpp"
 #include "Chrome/ToolbarPlace.hpp"
 #include "Extras/ExtraPanels.hpp"
 #include "Extras/ExtrasStore.hpp"
-#include "Account/AccountStore.hpp"
 #include "Layout/LayoutStore.hpp"
 #include "Onboarding/OnboardingFlow.hpp"
 #include "Panels/PanelsModel.hpp"
@@ -18,9 +19,8 @@
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
 #include "TerritoryPanel/AccountTerritory.hpp"
-#include "Window/PanelFeed.hpp"
-#include "Window/AccountStatus.hpp"
 #include "Window/HelpMenu.hpp"
+#include "Window/PanelFeed.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowReactions.hpp"
 #include "Window/WindowServices.hpp"

@@ -1,8 +1,8 @@
 #include "Window/ToolbarStatus.hpp"
 
+#include "Account/AccountStatus.hpp"
 #include "Popovers/ToolbarKeyTitles.hpp"
 #include "SensorStore/SensorStore.hpp"
-#include "Window/AccountStatus.hpp"
 
 ToolbarStatus::ToolbarStatus(const SensorStore* sensors, const AccountStatus* account, QObject* parent)
     : QObject(parent), sensors_(sensors), account_(account) {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <optional>
 
-#include "Window/AccountStatus.hpp"
-#include "Window/PushFirstQuestion.hpp"
+#include "Account/AccountStatus.hpp"
 #include "Support/QuitSeams.hpp"
+#include "Window/PushFirstQuestion.hpp"
 
 struct FakeWorkout : WorkoutQuitState {
     bool running = false;

@@ -1,7 +1,7 @@
-// The access and refresh tokens of the account store: token requests, the shared refresh, revocation and
-// forgetting a sign-in. Only the identity provider's refusal of a refresh (HTTP 400 or 401) forgets the sign-in;
-// a refresh that does not get through keeps it, and the next request refreshes again.
-#include "Account/AccountStore.hpp"
+#include "Account/AccountTokens.hpp"
+
+#include <QPointer>
+
 #include "Account/AccountTexts.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/Clock.hpp"
@@ -13,7 +13,56 @@ namespace {
 const QByteArray formType = QByteArrayLiteral("application/x-www-form-urlencoded");
 }
 
-QByteArray AccountStore::form(const QMap<QString, QString>& fields) {
+AccountTokens::AccountTokens(const std::optional<AccountConfig>& config, Secrets& secrets, Settings& settings,
+                             const Clock& clock, const AccountHttp& http, double expiryMarginSeconds, Hooks hooks)
+    : config_(config),
+      settings_(settings),
+      clock_(clock),
+      http_(http),
+      expiryMarginSeconds_(expiryMarginSeconds),
+      hooks_(std::move(hooks)),
+      refreshToken_(secrets) {
+    email_ = settings_.text(emailKey).value_or(QString());
+}
+
+void AccountTokens::loadKeyring() {
+    if (!config_) return;
+    state_ = AccountState::signedOut;
+    checkingKeyring_ = true;
+    refreshToken_.load([self = QPointer<AccountTokens>(this)] {
+        if (self) self->keyringAnswered();
+    });
+}
+
+void AccountTokens::keyringAnswered() {
+    checkingKeyring_ = false;
+    state_ = refreshToken_.token() ? AccountState::signedIn : AccountState::signedOut;
+    emit statusChanged();
+    if (state_ == AccountState::signedIn) hooks_.signedInAtLaunch();
+    for (const auto& action : std::exchange(whenReady_, {})) action();
+}
+
+void AccountTokens::whenReady(std::function<void()> action) {
+    if (checkingKeyring_) {
+        whenReady_.push_back(std::move(action));
+    } else {
+        action();
+    }
+}
+
+void AccountTokens::setState(AccountState state) {
+    if (state_ == state) return;
+    state_ = state;
+    emit statusChanged();
+}
+
+void AccountTokens::setEmail(const QString& email) {
+    if (email_ == email) return;
+    email_ = email;
+    emit statusChanged();
+}
+
+QByteArray AccountTokens::form(const QMap<QString, QString>& fields) {
     QByteArray out;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         if (!out.isEmpty()) out += '&';
@@ -23,20 +72,15 @@ QByteArray AccountStore::form(const QMap<QString, QString>& fields) {
     return out;
 }
 
-QUrl AccountStore::providerUrl(const QString& path) const {
+QUrl AccountTokens::providerUrl(const QString& path) const {
     return config_ ? appendPath(config_->authgearEndpoint, path) : QUrl();
 }
 
-void AccountStore::dispatch(HttpRequest request, std::function<void(HttpOutcome)> done) {
-    request.timeoutMs = timing_.requestTimeoutMs;
-    http_.send(std::move(request), this, std::move(done));
-}
-
-void AccountStore::tokenRequest(const QMap<QString, QString>& fields, std::function<void(AccountResult<Unit>)> done) {
+void AccountTokens::tokenRequest(const QMap<QString, QString>& fields, std::function<void(AccountResult<Unit>)> done) {
     if (!config_) return done(Err{AccountError::message(AccountTexts::notConfigured)});
     HttpRequest request{"POST", providerUrl(QStringLiteral("oauth2/token")), {{"Content-Type", formType}}, form(fields)};
     const quint64 session = session_;
-    dispatch(std::move(request), [this, session, done](HttpOutcome outcome) {
+    http_.send(std::move(request), [this, session, done](HttpOutcome outcome) {
         if (!outcome) return done(Err{AccountError::transport(outcome.error().description)});
         const QByteArray& body = outcome->body;
         // Only 400 and 401 say the grant (the code, the refresh token) or the client is no good; any other
@@ -52,7 +96,7 @@ void AccountStore::tokenRequest(const QMap<QString, QString>& fields, std::funct
         // The sign-in was forgotten while the answer travelled: keeping its tokens would bring it back.
         if (session != session_) return done(Err{AccountError::message(AccountTexts::signInNeeded)});
         accessToken_ = QString::fromStdString(answer->access_token);
-        accessExpiry_ = clock_.monotonicSeconds() + answer->expires_in - timing_.expiryMarginSeconds;
+        accessExpiry_ = clock_.monotonicSeconds() + answer->expires_in - expiryMarginSeconds_;
         if (answer->refresh_token) refreshToken_.write(QString::fromStdString(*answer->refresh_token));
         if (answer->id_token) {
             if (const auto email = account::token_claim("email", *answer->id_token)) {
@@ -64,11 +108,11 @@ void AccountStore::tokenRequest(const QMap<QString, QString>& fields, std::funct
     });
 }
 
-void AccountStore::validAccessToken(std::function<void(AccountResult<QString>)> done) {
+void AccountTokens::validAccessToken(std::function<void(AccountResult<QString>)> done) {
     if (accessToken_ && accessExpiry_ > clock_.monotonicSeconds()) return done(*accessToken_);
     const auto refresh = config_ ? refreshToken_.token() : std::nullopt;
     if (!refresh) {
-        clearSession();
+        hooks_.clearSession();
         return done(Err{AccountError::message(AccountTexts::signInNeeded)});
     }
     refreshWaiters_.push_back(std::move(done));
@@ -82,7 +126,7 @@ void AccountStore::validAccessToken(std::function<void(AccountResult<QString>)> 
                      if (session != session_) {
                          finishRefresh(Err{AccountError::message(AccountTexts::signInNeeded)});
                      } else if (!refreshed && refreshed.error().kind == AccountError::Kind::Refused) {
-                         clearSession();
+                         hooks_.clearSession();
                          finishRefresh(Err{AccountError::message(AccountTexts::signInExpired)});
                      } else if (!refreshed || !accessToken_) {
                          // Not a refusal: the refresh token and the sign-in stay, the next request tries again.
@@ -95,13 +139,17 @@ void AccountStore::validAccessToken(std::function<void(AccountResult<QString>)> 
                  });
 }
 
-void AccountStore::finishRefresh(AccountResult<QString> outcome) {
+void AccountTokens::finishRefresh(AccountResult<QString> outcome) {
     refreshing_ = false;
     auto waiters = std::exchange(refreshWaiters_, {});
     for (const auto& waiter : waiters) waiter(outcome);
 }
 
-void AccountStore::revokeRefreshToken() {
+void AccountTokens::dropAccessToken(const std::optional<QString>& token) {
+    if (accessToken_ == token) accessToken_.reset();
+}
+
+void AccountTokens::revokeRefreshToken() {
     if (!config_) return;
     const auto refresh = refreshToken_.token();
     if (!refresh) return;
@@ -109,17 +157,13 @@ void AccountStore::revokeRefreshToken() {
                         providerUrl(QStringLiteral("oauth2/revoke")),
                         {{"Content-Type", formType}},
                         form({{QStringLiteral("token"), *refresh}, {QStringLiteral("client_id"), config_->clientID}})};
-    dispatch(std::move(request), [](HttpOutcome) {});  // the answer, and any failure, changes nothing
+    http_.send(std::move(request), [](HttpOutcome) {});  // the answer, and any failure, changes nothing
 }
 
-void AccountStore::clearSession() {
+void AccountTokens::forget() {
     ++session_;
     refreshToken_.forget();
     settings_.remove(emailKey);
     accessToken_.reset();
     accessExpiry_ = -std::numeric_limits<double>::infinity();
-    setUser(std::nullopt);
-    setEmail(QString());
-    forgetJob();
-    setState(config_ ? State::signedOut : State::notConfigured);
 }

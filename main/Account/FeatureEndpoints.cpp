@@ -1,9 +1,8 @@
-// The account server's endpoints that other features use: the territory board, usage batches, equipment
-// reports and crash reports.
-#include "Account/AccountEndpoints.hpp"
+#include "Account/FeatureEndpoints.hpp"
 
-#include "Account/AccountStore.hpp"
+#include "Account/AccountRequests.hpp"
 #include "Account/AccountTexts.hpp"
+#include "Account/AccountTokens.hpp"
 #include "Account/AnswerReading.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
@@ -12,7 +11,7 @@
 namespace {
 
 // A request whose answer is not read: success or its failure.
-AccountStore::Reply unitReply(AccountEndpoints::Done<Unit> done) {
+AccountRequests::Reply unitReply(AccountEndpoints::Done<Unit> done) {
     return [done = std::move(done)](AccountResult<QByteArray> answer) {
         if (!answer) return done(Err{answer.error()});
         done(Unit{});
@@ -21,8 +20,8 @@ AccountStore::Reply unitReply(AccountEndpoints::Done<Unit> done) {
 
 }  // namespace
 
-void AccountStore::loadTerritory(Done<std::optional<QByteArray>> done) {
-    send("GET", QStringLiteral("api/territory"), std::nullopt, true, [done](AccountResult<QByteArray> answer) {
+void FeatureEndpoints::loadTerritory(Done<std::optional<QByteArray>> done) {
+    requests_.send("GET", QStringLiteral("api/territory"), std::nullopt, true, [done](AccountResult<QByteArray> answer) {
         if (!answer) return done(Err{answer.error()});
         auto board = account::read_territory_board(answerBytes(*answer));
         if (!board) {
@@ -36,24 +35,25 @@ void AccountStore::loadTerritory(Done<std::optional<QByteArray>> done) {
     });
 }
 
-void AccountStore::saveTerritory(const QByteArray& board, Done<Unit> done) {
-    send("PUT", QStringLiteral("api/territory"), QByteArray::fromStdString(account::territory_board_body(answerBytes(board))),
-         true, unitReply(std::move(done)));
+void FeatureEndpoints::saveTerritory(const QByteArray& board, Done<Unit> done) {
+    requests_.send("PUT", QStringLiteral("api/territory"),
+                   QByteArray::fromStdString(account::territory_board_body(answerBytes(board))), true,
+                   unitReply(std::move(done)));
 }
 
-void AccountStore::sendUsage(const QByteArray& body, Done<Unit> done) {
-    send("POST", QStringLiteral("api/usage"), body, false, unitReply(std::move(done)));
+void FeatureEndpoints::sendUsage(const QByteArray& body, Done<Unit> done) {
+    requests_.send("POST", QStringLiteral("api/usage"), body, false, unitReply(std::move(done)));
 }
 
-void AccountStore::sendEquipmentReport(const QString& json) {
-    send("POST", QStringLiteral("api/device-reports"), json.toUtf8(), true, [](AccountResult<QByteArray> answer) {
+void FeatureEndpoints::sendEquipmentReport(const QString& json) {
+    requests_.send("POST", QStringLiteral("api/device-reports"), json.toUtf8(), true, [](AccountResult<QByteArray> answer) {
         if (answer) return appInfo("equipment", AccountTexts::equipmentReportSent);
         appWarn("equipment", AccountTexts::equipmentReportNotSent(cleanOutsideText(answer.error().description())));
     });
 }
 
-void AccountStore::equipmentReports(Done<std::vector<account::EquipmentReportSummary>> done) {
-    send("GET", QStringLiteral("api/device-reports"), std::nullopt, true, [done](AccountResult<QByteArray> answer) {
+void FeatureEndpoints::equipmentReports(Done<std::vector<account::EquipmentReportSummary>> done) {
+    requests_.send("GET", QStringLiteral("api/device-reports"), std::nullopt, true, [done](AccountResult<QByteArray> answer) {
         if (!answer) return done(Err{answer.error()});
         auto reports = account::read_equipment_reports_envelope(answerBytes(*answer));
         if (!reports) return done(Err{unreadableAnswer(reports.error().description)});
@@ -61,9 +61,10 @@ void AccountStore::equipmentReports(Done<std::vector<account::EquipmentReportSum
     });
 }
 
-void AccountStore::sendCrashReport(const QByteArray& body, Done<Unit> done) {
+void FeatureEndpoints::sendCrashReport(const QByteArray& body, Done<Unit> done) {
     // Signed in or not is known once the keychain answered.
-    whenReady([this, body, done = std::move(done)] {
-        send("POST", QStringLiteral("api/crash-reports"), body, state_ == State::signedIn, unitReply(done));
+    tokens_.whenReady([this, body, done = std::move(done)] {
+        requests_.send("POST", QStringLiteral("api/crash-reports"), body, tokens_.state() == AccountState::signedIn,
+                       unitReply(done));
     });
 }

@@ -156,28 +156,124 @@ TEST(WorkoutJournal, ATornLastRecordIsIgnored) {
     EXPECT_EQ(zeros->torn_bytes, 512u);
 }
 
-TEST(WorkoutJournal, ARecordThatDoesNotReadEndsTheJournalThere) {
+// The lines of a journal, each with its line end.
+std::vector<std::string> lines_of(const std::string& journal) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < journal.size();) {
+        const std::size_t end = journal.find('\n', at);
+        lines.push_back(journal.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line;
+    return out;
+}
+
+// A record that does not read (a write torn and glued to the next one, bytes the disk lost) is skipped, and the
+// intact records after it are read: only the seconds of damaged sample records are missing, and how many.
+TEST(WorkoutJournal, ADamagedRecordIsSkippedAndTheRecordsAfterItAreRead) {
     const Journaled j = ramp_ride();
-    const std::size_t third = j.journal.find('\n', j.journal.find('\n', j.journal.find('\n') + 1) + 1) + 1;
+    // 1 header, 2 samples 1-10, 3 ftp test, 4 samples 11-20, 5 samples 21-30, ... 10 samples 71-75
+    const std::vector<std::string> lines = lines_of(j.journal);
+    ASSERT_EQ(lines.size(), 10u);
+    const std::string torn_samples = lines[4].substr(0, lines[4].size() / 2);
     const struct {
-        const char* record;
+        const char* what;
+        std::vector<std::string> lines;
+        std::size_t samples;
+        std::int64_t lost_seconds;
+        std::size_t skipped;
         const char* damage;
     } cases[] = {
-        {"{\"samples\":[[1,2]]", "record 4: "},
-        {"{\"samples\":[[1,0,0,0,0,0,1]],\"last_elapsed_seconds\":1,\"last_engine_seconds\":1,\"last_distance_meters\":0}",
-         "record 4 is not a journal record"},
-        {"{\"ftp_test\":\"hour\"}", "record 4 is not a journal record"},
-        {"{\"note\":1}", "record 4 is not a journal record"},
-        {"{\"lap\":1}", "record 4 is not a journal record"},
-        {"[]", "record 4 is not a journal record"},
+        {"a line of no JSON", {lines[0], lines[1], lines[2], "{\"samples\":[[1,2]]\n", lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]},
+         75, 0, 1, "record 4: "},
+        {"a sample of the wrong shape",
+         {lines[0], lines[1], lines[2],
+          "{\"samples\":[[1,0,0,0,0,0,1]],\"last_elapsed_seconds\":1,\"last_engine_seconds\":1,\"last_distance_meters\":0}\n",
+          lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]},
+         75, 0, 1, "record 4 is not a journal record"},
+        {"an unknown FTP test", {lines[0], lines[1], lines[2], "{\"ftp_test\":\"hour\"}\n", lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]},
+         75, 0, 1, "record 4 is not a journal record"},
+        {"a note that is no text", {lines[0], lines[1], lines[2], "{\"note\":1}\n", lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]},
+         75, 0, 1, "record 4 is not a journal record"},
+        {"an unknown record", {lines[0], lines[1], lines[2], "{\"lap\":1}\n", "[]\n", lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]},
+         75, 0, 2, "record 4 is not a journal record"},
+        {"a torn write glued to the next record", {lines[0], lines[1], lines[2], lines[3], torn_samples + lines[5], lines[6], lines[7], lines[8], lines[9]},
+         55, 20, 1, "record 5: "},
+        {"the first samples lost", {lines[0], std::string(lines[1].size() - 1, '\0') + "\n", lines[2], lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]},
+         65, 10, 1, "record 2: "},
+        {"two records lost apart", {lines[0], lines[1], lines[2], "x\n", lines[4], lines[5], lines[6], "x\n", lines[8], lines[9]},
+         55, 20, 2, "record 4: "},
+        {"a damaged last record", {lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], "}\n"},
+         70, 0, 1, "record 10: "},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.record);
-        const auto restored = recording::read_journal(j.journal.substr(0, third) + c.record + "\n" + j.journal.substr(third));
+        SCOPED_TRACE(c.what);
+        const auto restored = recording::read_journal(joined(c.lines));
         ASSERT_TRUE(restored.ok());
         ASSERT_TRUE(restored->damage);
         EXPECT_EQ(restored->damage->rfind(c.damage, 0), 0u) << *restored->damage;
-        EXPECT_EQ(restored->recording->payload_with_limit(1000).samples.size(), 10u) << "the first write's samples";
+        EXPECT_EQ(restored->skipped_records, c.skipped);
+        EXPECT_EQ(restored->lost_seconds, c.lost_seconds);
+        const auto samples = restored->recording->payload_with_limit(1000).samples;
+        EXPECT_EQ(samples.size(), c.samples);
+        if (c.lines.back() == lines.back()) {
+            EXPECT_EQ(samples.back().t, 75) << "the records after the damage are read";
+        }
+        EXPECT_EQ(restored->recording->state_from(0).ftp_test, plan::FtpTest::Ramp) << "the FTP test record is kept";
+    }
+}
+
+// An FTP test begun during a ride measures from its own first sample, also when records before or after that
+// sample are lost.
+TEST(WorkoutJournal, ATestBegunDuringARideStartsAtItsOwnSamplePastADamagedRecord) {
+    const Journaled j = ride_then_ramp();
+    const std::vector<std::string> lines = lines_of(j.journal);
+    const auto damaged = [&lines](std::size_t holding_t) {
+        std::vector<std::string> out = lines;
+        for (std::string& line : out) {
+            if (line.find("[" + std::to_string(holding_t) + ",") != std::string::npos) line = "x\n";
+        }
+        return joined(out);
+    };
+    for (const std::size_t lost_t : {25u, 95u}) {
+        SCOPED_TRACE(lost_t);
+        const auto restored = recording::read_journal(damaged(lost_t));
+        ASSERT_TRUE(restored.ok());
+        EXPECT_EQ(restored->lost_seconds, 10);
+        const recording::State state = restored->recording->state_from(0);
+        ASSERT_LT(state.ftp_test_first_sample, state.samples.size());
+        EXPECT_EQ(state.samples[state.ftp_test_first_sample].t, 71) << "the test's first sample";
+    }
+}
+
+// A write that failed and could not be taken back leaves its bytes on a line of their own; the application
+// writes the same records again once writing works. Nothing is lost and no second counts twice.
+TEST(WorkoutJournal, RecordsWrittenAgainAfterAFailedWriteCountOnce) {
+    const Journaled j = ramp_ride();
+    const std::vector<std::string> lines = lines_of(j.journal);
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a torn sample record on its own line",
+         {lines[0], lines[1], lines[2], lines[3].substr(0, 30) + "\n", lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]}},
+        {"a whole sample record, then the torn rest of its write",
+         {lines[0], lines[1], lines[2], lines[3], lines[4].substr(0, 9) + "\n", lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]}},
+        {"a torn header before the header written again",
+         {lines[0].substr(0, 40) + "\n", lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]}},
+        {"the header written again", {lines[0], lines[0], lines[1], lines[2], lines[3], lines[4], lines[5], lines[6], lines[7], lines[8], lines[9]}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto restored = recording::read_journal(joined(c.lines));
+        ASSERT_TRUE(restored.ok()) << restored.error().description;
+        EXPECT_EQ(restored->lost_seconds, 0);
+        expect_same(*restored->recording, *j.recording);
     }
 }
 
@@ -188,7 +284,15 @@ TEST(WorkoutJournal, TextWithoutAHeaderIsNoJournal) {
         JournalError::Kind kind;
     } cases[] = {
         {"", JournalError::Kind::Empty},
+        {header.substr(0, 1), JournalError::Kind::Empty},
         {header.substr(0, 20), JournalError::Kind::Empty},
+        {header.substr(0, header.size() - 1), JournalError::Kind::Empty},
+        {std::string(5000, 'q'), JournalError::Kind::NotAJournal},
+        {header.substr(0, 60) + "\x01\xfe\x99", JournalError::Kind::NotAJournal},
+        {"{\"pedalwickJournal\":1,\"workout_id\":\"x\",\"started_at\":1x", JournalError::Kind::NotAJournal},
+        {"{\"pedalwickJournal\":1,\"workout_id\":\"x\",\"started_at\":1,\"utc_offset_seconds\":0,\"mode\":\"row", JournalError::Kind::NotAJournal},
+        {"{\"pedalwickJournal\":2", JournalError::Kind::NotAJournal},
+        {"\n", JournalError::Kind::NotAJournal},
         {"{\"note\":\"x\"}\n", JournalError::Kind::NotAJournal},
         {"{\"pedalwickJournal\":2,\"workout_id\":\"x\",\"started_at\":0,\"utc_offset_seconds\":0,\"mode\":\"biking\"}\n",
          JournalError::Kind::NotAJournal},

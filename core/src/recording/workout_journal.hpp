@@ -11,8 +11,11 @@
 // Where an FTP test's samples start is written with the samples once it is not the first sample (a test begun
 // during a ride): a samples record then also goes out when only that place moved, with no new samples in it.
 // A process that ends in the middle of a write leaves a last line without its line end: that torn record is
-// ignored. A complete record that does not read ends the journal there: what came before is restored.
+// ignored. A complete line that does not read (a failed write that could not be taken back, bytes the disk
+// lost) is skipped and the lines after it are read; the seconds missing around skipped lines are counted.
+// Records written again after a failed write (the header, seconds already read) count once.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,18 +45,21 @@ struct RestoredJournal {
     std::shared_ptr<WorkoutRecording> recording;
     std::size_t torn_bytes = 0;      // the bytes of a torn last record, ignored
     std::optional<std::string> damage;  // what was wrong with the first record that did not read, and where
+    std::size_t skipped_records = 0;    // complete lines that did not read
+    // The seconds between the samples read on either side of skipped lines that no record holds.
+    std::int64_t lost_seconds = 0;
 };
 
 struct JournalError {
     enum class Kind {
-        Empty,       // not one complete record: the journal never held a workout
-        NotAJournal  // its first record is not a journal header
+        Empty,       // nothing, or only the beginning of a header: the journal never held a workout
+        NotAJournal  // anything else without a journal header first
     };
     Kind kind = Kind::Empty;
     std::string description;
 };
 
-// The recording a journal holds. Fails only when it holds no complete record or its first one is no header.
+// The recording a journal holds. Fails only when it holds no header.
 Result<RestoredJournal, JournalError> read_journal(std::string_view text);
 
 }  // namespace recording

@@ -158,7 +158,7 @@ int runApplication(int argc, char* argv[]) {
     appInfo("app", radioChoice.reason);
     const std::unique_ptr<BleCentral> radio = makeRadio(radioChoice, mainScheduler(), systemClock());
     // Made before the store, so that every write of the journal is on disk before the process ends.
-    WorkoutJournal journal(QDir(AppPaths::config()).filePath(WorkoutJournal::folderName));
+    WorkoutJournal journal(QDir(AppPaths::config()).filePath(WorkoutJournal::folderName), mainScheduler());
     WorkoutServices workoutServices = WorkoutServices::shared();
     workoutServices.journal = &journal;
     SensorStore sensors(*radio, Settings::standard(), systemClock(), mainScheduler(), workoutServices);
@@ -199,6 +199,7 @@ int runApplication(int argc, char* argv[]) {
     // The setup sheet still open goes away with the application: its report is counted before the counts are saved.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&usage, &journal, &sensors, &view] {
         if (view.onboardingVisible()) view.onboarding()->disappeared();
+        journal.waitUntilWritten();
         usage.quitting(journal.holds(sensors.pendingPush()));
     });
     FrameLog::watchFromEnvironment(engine);

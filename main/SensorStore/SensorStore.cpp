@@ -91,6 +91,7 @@ void SensorStore::publishChanges() {
     connect(&plans, &PlanFollower::stepSoundChanged, this, &SensorStore::stepSoundChanged);
     connect(&session_.pending(), &PendingPush::pendingChanged, this, &SensorStore::pendingPushChanged);
     connect(&session_.pending(), &PendingPush::statusChanged, this, &SensorStore::pushStatusChanged);
+    connect(&session_, &WorkoutSession::journalChanged, this, &SensorStore::journalNoticeChanged);
 }
 
 void SensorStore::routeValue(const GattRef& ref, const std::optional<QByteArray>& value,
@@ -128,6 +129,8 @@ std::optional<QString> SensorStore::pendingWorkoutId() const {
     if (!pendingPush()) return std::nullopt;
     return QString::fromStdString(pendingPush()->workout_id());
 }
+
+std::int64_t SensorStore::pendingLostSeconds() const { return session_.pending().lostSeconds(); }
 
 void SensorStore::pushPendingWorkout() { session_.pending().push(); }
 

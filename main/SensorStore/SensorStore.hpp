@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,8 @@ class SensorStore final : public QObject, public WorkoutQuitState, public QuitTe
     Q_PROPERTY(bool workoutRunning READ workoutRunning NOTIFY workoutRunningChanged)
     Q_PROPERTY(bool followingPlan READ followingPlan NOTIFY planChanged)
     Q_PROPERTY(bool hasPendingPush READ hasPendingPush NOTIFY pendingPushChanged)
+    // What the rider should know about keeping workouts on disk, in one line for the canvas; empty when nothing.
+    Q_PROPERTY(QString journalNotice READ journalNotice NOTIFY journalNoticeChanged)
     // The ramp test's result for the result sheet (a map as the snapshot's ftpResult); undefined when none.
     Q_PROPERTY(QVariant ftpPrompt READ ftpPromptValue NOTIFY ftpPromptChanged)
     // The devices come from the simulated radio (shown beside the device list; the status texts stay as they are).
@@ -152,6 +155,13 @@ public:
     Q_INVOKABLE void discardPendingPush();
     // "Quit Without Pushing": the running workout and the pending push are let go, their journals with them.
     void discardWorkout() override { session_.discard(); }
+    // The note typed for the pending push, kept on disk with it.
+    void setPendingNote(const QString& note) { session_.setPendingNote(note.toStdString()); }
+    // That the pending push is not being saved, and why; empty while its journal keeps up.
+    QString pendingTrouble() const { return session_.pendingTrouble(); }
+    // The seconds of a pending push restored at launch that its journal could not give back.
+    std::int64_t pendingLostSeconds() const;
+    QString journalNotice() const { return session_.journalNotice(); }
 
     // Quit: stop ERG, wait, release every link.
     bool needsQuitTeardown() const override { return !directory_.connected().isEmpty(); }
@@ -200,6 +210,7 @@ signals:
     void workoutRunningChanged();
     void planChanged();
     void pendingPushChanged();
+    void journalNoticeChanged();
     void ftpPromptChanged();
     void radioChanged();
 

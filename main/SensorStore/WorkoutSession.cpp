@@ -8,6 +8,7 @@
 #include "SensorStore/TrainerControl.hpp"
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"
+#include "Workout/ModeWord.hpp"
 #include "Workout/PendingPush.hpp"
 #include "Workout/WorkoutJournal.hpp"
 #include "equipment/equipment_log.hpp"
@@ -24,15 +25,8 @@ constexpr double kTickSeconds = 0.5;
 // A crash or a power cut loses at most this much of a running workout.
 constexpr double kJournalSeconds = 5.0;
 constexpr double kTelemetryFreshSeconds = 3.0;
-
-QString modeWord(recording::WorkoutMode mode) {
-    switch (mode) {
-    case recording::WorkoutMode::Running: return QStringLiteral("run");
-    case recording::WorkoutMode::Biking: return QStringLiteral("ride");
-    case recording::WorkoutMode::MockSwim: return QStringLiteral("mock swim");
-    }
-    return {};
-}
+// A note typed for the pending push goes to disk this long after the typing stops.
+constexpr double kNoteSeconds = 0.5;
 
 QString clockText(double seconds) {
     return QString::fromStdString(recording::format_clock(rounding::to_int<std::int64_t>(std::trunc(seconds))));
@@ -59,10 +53,34 @@ WorkoutSession::WorkoutSession(Parts parts, Settings& settings, const Clock& clo
     pending_->onReleased([this](const std::shared_ptr<recording::WorkoutRecording>& released) {
         if (services_.journal) services_.journal->remove(released);
     });
+    if (services_.journal) services_.journal->onChanged([this] { emit journalChanged(); });
     restoreFromJournal();
 }
 
-WorkoutSession::~WorkoutSession() = default;
+WorkoutSession::~WorkoutSession() {
+    if (!services_.journal) return;
+    services_.journal->onChanged(nullptr);
+    // A note typed a moment before the end (SIGTERM, the session's end) is not lost.
+    if (noteWrite_.active() && pending_->pending()) services_.journal->write(pending_->pending());
+}
+
+QString WorkoutSession::journalNotice() const { return services_.journal ? services_.journal->notice() : QString(); }
+
+QString WorkoutSession::pendingTrouble() const {
+    return services_.journal ? services_.journal->trouble(pending_->pending()) : QString();
+}
+
+void WorkoutSession::setPendingNote(const std::string& note) {
+    const std::shared_ptr<recording::WorkoutRecording>& recording = pending_->pending();
+    if (!recording) return;
+    recording->set_note(note);
+    if (!services_.journal) return;
+    noteWrite_ = tasks_.scheduler().after(kNoteSeconds, [this, typed = std::weak_ptr(recording)] {
+        noteWrite_ = {};
+        // Only while it is still the pending push: a journal that went with it stays gone.
+        if (const auto still = typed.lock(); still && still == pending_->pending()) services_.journal->write(still);
+    });
+}
 
 void WorkoutSession::start(recording::WorkoutMode mode) {
     plans_.releaseErg(QStringLiteral("ERG off"));
@@ -244,9 +262,9 @@ void WorkoutSession::trainerLost(bool dropped) {
 // At launch, a workout left on disk by a process that ended without asking is the pending push again.
 void WorkoutSession::restoreFromJournal() {
     if (!services_.journal) return;
-    const std::shared_ptr<recording::WorkoutRecording> restored = services_.journal->restore();
-    if (!restored) return;
+    const WorkoutJournal::Restored restored = services_.journal->restore();
+    if (!restored.recording) return;
     appInfo("workout", QStringLiteral("Restored an unpushed workout from %1")
-                           .arg(QString::fromStdString(restored->payload().start_date_local)));
-    pending_->setReady(restored);
+                           .arg(QString::fromStdString(restored.recording->payload().start_date_local)));
+    pending_->setReady(restored.recording, restored.lostSeconds);
 }

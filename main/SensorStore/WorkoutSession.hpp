@@ -3,10 +3,12 @@
 // the engine test and one recorded sample a second, its journal on disk, its stop into the pending push, and
 // the trainer's return or loss in the middle of it. Times are the Clock's monotonic seconds. Main thread only.
 #include <QObject>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "SensorStore/PlanFollower.hpp"
 #include "SensorStore/PostedTasks.hpp"
@@ -57,11 +59,21 @@ public:
     void discard();
     // The tick ends without anything else (the links are going).
     void stopTicking();
+    // The note typed for the pending push; its journal takes it a moment after the typing stops.
+    void setPendingNote(const std::string& note);
+
+    // The line the canvas shows about keeping workouts on disk, and that the pending push is not being saved
+    // and why (both empty when there is nothing to say).
+    QString journalNotice() const;
+    QString pendingTrouble() const;
 
     // A trainer's control point was adopted: back mid-ride, control first; the target follows in the queue.
     void trainerAdopted();
     // The adopted trainer's link ended.
     void trainerLost(bool dropped);
+
+signals:
+    void journalChanged();
 
 private:
     void tick();
@@ -90,4 +102,5 @@ private:
     PostedTasks tasks_;
     ScheduledTask timer_;         // the 0.5 s tick
     ScheduledTask journalTimer_;  // the recording's journal written every 5 s
+    ScheduledTask noteWrite_;     // the pending push's journal written after its note changed
 };

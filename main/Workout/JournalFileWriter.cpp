@@ -3,14 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <optional>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Support/AppLog.hpp"
 
 namespace {
+
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Makes a file's appearance or removal in `folder` survive a power cut.
 void syncFolder(const QString& folder) {
@@ -20,36 +22,52 @@ void syncFolder(const QString& folder) {
     ::close(fd);
 }
 
-// Appends and syncs; answers the error text on failure.
-std::optional<QString> appendDurably(const QString& path, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(path);
-    const bool existed = ::access(name.constData(), F_OK) == 0;
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+bool writeAll(int fd, const char* data, qsizetype size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
-            const QString error = QString::fromLocal8Bit(std::strerror(errno));
-            ::close(fd);
-            return error;
+            if (written == 0) errno = EIO;
+            return false;
         }
         data += written;
-        left -= written;
+        size -= written;
     }
-    const bool synced = ::fsync(fd) == 0;
-    const QString syncError = synced ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    return true;
+}
+
+// Appends and syncs, or takes the append back; answers the error text on failure.
+std::optional<QString> appendDurably(const QString& path, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return lastError();
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        const QString error = lastError();
+        ::close(fd);
+        return error;
+    }
+    // What an earlier failure could not take back stays a line of its own.
+    char last = '\n';
+    const bool torn = before.st_size > 0 && ::pread(fd, &last, 1, before.st_size - 1) == 1 && last != '\n';
+    const bool written = (!torn || writeAll(fd, "\n", 1)) && writeAll(fd, bytes.constData(), bytes.size()) &&
+                         ::fsync(fd) == 0;
+    if (!written) {
+        const QString error = lastError();
+        // Taken back, so that the records written again later follow whole ones.
+        if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
+        ::close(fd);
+        return error;
+    }
     ::close(fd);
-    if (!synced) return syncError;
-    if (!existed) syncFolder(QFileInfo(path).absolutePath());
+    if (before.st_size == 0) syncFolder(QFileInfo(path).absolutePath());
     return std::nullopt;
 }
 
 }  // namespace
 
-JournalFileWriter::JournalFileWriter() : worker_([this] { run(); }) {}
+JournalFileWriter::JournalFileWriter(std::function<void()> outcomeReady)
+    : outcomeReady_(std::move(outcomeReady)), worker_([this] { run(); }) {}
 
 JournalFileWriter::~JournalFileWriter() {
     {
@@ -60,11 +78,10 @@ JournalFileWriter::~JournalFileWriter() {
     worker_.join();
 }
 
-void JournalFileWriter::append(const QString& path, QByteArray bytes) {
-    if (bytes.isEmpty()) return;
+void JournalFileWriter::append(const QString& path, QByteArray bytes, std::uint64_t ticket) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({path, std::move(bytes), false});
+        jobs_.push_back({path, std::move(bytes), ticket, false});
     }
     wake_.notify_one();
 }
@@ -72,7 +89,7 @@ void JournalFileWriter::append(const QString& path, QByteArray bytes) {
 void JournalFileWriter::remove(const QString& path) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({path, {}, true});
+        jobs_.push_back({path, {}, 0, true});
     }
     wake_.notify_one();
 }
@@ -80,6 +97,11 @@ void JournalFileWriter::remove(const QString& path) {
 void JournalFileWriter::waitUntilDone() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+std::vector<JournalFileWriter::Outcome> JournalFileWriter::takeOutcomes() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(outcomes_, {});
 }
 
 void JournalFileWriter::run() {
@@ -91,24 +113,36 @@ void JournalFileWriter::run() {
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
-        perform(job);
+        std::optional<QString> error = perform(job);
         lock.lock();
+        if (!job.remove) outcomes_.push_back({job.ticket, std::move(error)});
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
+        if (!job.remove && outcomeReady_) {
+            lock.unlock();
+            outcomeReady_();
+            lock.lock();
+        }
     }
 }
 
-void JournalFileWriter::perform(const Job& job) {
+std::optional<QString> JournalFileWriter::perform(const Job& job) {
     std::optional<QString> error;
     if (job.remove) {
         if (::unlink(QFile::encodeName(job.path).constData()) == 0) syncFolder(QFileInfo(job.path).absolutePath());
-        else if (errno != ENOENT) error = QString::fromLocal8Bit(std::strerror(errno));
+        else if (errno != ENOENT) error = lastError();
     } else {
         if (!QFileInfo(job.path).absoluteDir().exists()) QFileInfo(job.path).absoluteDir().mkpath(QStringLiteral("."));
         error = appendDurably(job.path, job.bytes);
     }
-    if (!error || job.path == lastFailedPath_) return;
-    lastFailedPath_ = job.path;
-    const QString what = job.remove ? QStringLiteral("remove") : QStringLiteral("write");
-    appWarn("workout", QStringLiteral("Cannot %1 the workout journal %2: %3").arg(what, job.path, *error));
+    if (!error) {
+        if (job.path == failingPath_) failingPath_.clear();
+        return error;
+    }
+    if (job.path != failingPath_) {
+        failingPath_ = job.path;
+        const QString what = job.remove ? QStringLiteral("remove") : QStringLiteral("write");
+        appWarn("workout", QStringLiteral("Cannot %1 the workout journal %2: %3").arg(what, job.path, *error));
+    }
+    return error;
 }

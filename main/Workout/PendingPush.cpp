@@ -11,7 +11,8 @@ PendingPush::PendingPush(QObject* parent)
 PendingPush::PendingPush(LoadConfig load, MakeClient make, QObject* parent)
     : QObject(parent), load_(std::move(load)), make_(std::move(make)) {}
 
-void PendingPush::setReady(Recording recording) {
+void PendingPush::setReady(Recording recording, std::int64_t lostSeconds) {
+    lostSeconds_ = lostSeconds;
     setPending(std::move(recording));
     setStatus(QStringLiteral("Ready to push"));
 }
@@ -57,6 +58,7 @@ void PendingPush::answered(const Recording& sent, WorkoutPushClient::Outcome out
 
 void PendingPush::setPending(Recording recording) {
     if (recording == pending_) return;
+    if (!recording) lostSeconds_ = 0;
     const Recording released = std::exchange(pending_, std::move(recording));
     if (released && released_) released_(released);
     emit pendingChanged();

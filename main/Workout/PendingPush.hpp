@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,8 +30,10 @@ public:
     const QString& status() const { return status_; }
     bool sending() const { return inFlight_ != nullptr; }
 
-    // A workout stopped with something worth uploading.
-    void setReady(Recording recording);
+    // A workout stopped with something worth uploading, or was restored from its journal at launch with
+    // `lostSeconds` of it that could not be read.
+    void setReady(Recording recording, std::int64_t lostSeconds = 0);
+    std::int64_t lostSeconds() const { return lostSeconds_; }
     // A new workout starts: the pending workout is dropped and the status emptied (a push on its way still
     // reports, unless a newer workout is pending by then).
     void clearForStart();
@@ -51,6 +54,7 @@ private:
     LoadConfig load_;
     MakeClient make_;
     Recording pending_;
+    std::int64_t lostSeconds_ = 0;
     std::function<void(const Recording&)> released_;
     const recording::WorkoutRecording* inFlight_ = nullptr;  // the recording whose push is on its way
     QString status_;

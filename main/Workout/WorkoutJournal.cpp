@@ -3,15 +3,39 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
 #include <QRegularExpression>
 
 #include "Support/AppLog.hpp"
+#include "Workout/JournalTexts.hpp"
 #include "recording/workout_recording.hpp"
+
+namespace {
+
+// While the disk refuses writes, they are tried again this often (a running workout also writes this often).
+constexpr double kRetrySeconds = 5.0;
+
+QString sizeText(qint64 bytes) {
+    constexpr qint64 mebibyte = 1024 * 1024;
+    return bytes % mebibyte == 0 ? QStringLiteral("%1 MiB").arg(bytes / mebibyte) : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+}  // namespace
 
 const QString WorkoutJournal::folderName = QStringLiteral("journal");
 const QString WorkoutJournal::fileSuffix = QStringLiteral(".journal");
 
-WorkoutJournal::WorkoutJournal(QString folder) : folder_(std::move(folder)) {}
+WorkoutJournal::WorkoutJournal(QString folder, Scheduler& scheduler, qint64 largest)
+    : folder_(std::move(folder)),
+      scheduler_(scheduler),
+      largest_(largest),
+      writer_([this] { QMetaObject::invokeMethod(&wake_, [this] { collect(); }, Qt::QueuedConnection); }) {}
+
+WorkoutJournal::~WorkoutJournal() {
+    changed_ = nullptr;
+    waitUntilWritten();
+}
 
 QString WorkoutJournal::pathFor(const recording::WorkoutRecording& recording) const {
     // The application's workout ids are UUIDs; anything else is named by its hash, never used as a path.
@@ -23,78 +47,188 @@ QString WorkoutJournal::pathFor(const recording::WorkoutRecording& recording) co
     return QDir(folder_).filePath(name + fileSuffix);
 }
 
-void WorkoutJournal::write(const Recording& recording) {
-    if (!recording) return;
+WorkoutJournal::Entry& WorkoutJournal::entryFor(const Recording& recording) {
     auto it = entries_.find(recording.get());
     if (it != entries_.end() && it->second.owner.lock() != recording) {
         entries_.erase(it);
         it = entries_.end();
     }
-    if (it == entries_.end()) it = entries_.emplace(recording.get(), Entry{pathFor(*recording), {}, recording}).first;
-    writer_.append(it->second.path, QByteArray::fromStdString(recording::journal_records(*recording, it->second.mark)));
+    if (it == entries_.end()) {
+        Entry entry;
+        entry.path = pathFor(*recording);
+        entry.mode = recording->mode();
+        entry.owner = recording;
+        it = entries_.emplace(recording.get(), std::move(entry)).first;
+    }
+    return it->second;
+}
+
+const WorkoutJournal::Entry* WorkoutJournal::liveEntry(const Recording& recording) const {
+    const auto it = recording ? entries_.find(recording.get()) : entries_.end();
+    return it != entries_.end() && it->second.owner.lock() == recording ? &it->second : nullptr;
+}
+
+void WorkoutJournal::write(const Recording& recording) {
+    if (!recording) return;
+    collect();
+    send(entryFor(recording), *recording);
+}
+
+void WorkoutJournal::send(Entry& entry, const recording::WorkoutRecording& recording) {
+    const std::string records = recording::journal_records(recording, entry.planned);
+    if (records.empty()) return;
+    if (entry.sending) entry.waiting += QByteArray::fromStdString(records);
+    else dispatch(entry, QByteArray::fromStdString(records));
+}
+
+void WorkoutJournal::dispatch(Entry& entry, QByteArray bytes) {
+    entry.sending = ++lastTicket_;
+    entry.sendingMark = entry.planned;
+    writer_.append(entry.path, std::move(bytes), *entry.sending);
+}
+
+void WorkoutJournal::collect() {
+    const QString before = notice();
+    bool failed = false;
+    for (JournalFileWriter::Outcome& outcome : writer_.takeOutcomes()) {
+        const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                     [&outcome](const auto& item) { return item.second.sending == outcome.ticket; });
+        if (it == entries_.end()) continue;  // removed meanwhile
+        Entry& entry = it->second;
+        entry.sending.reset();
+        if (outcome.error) {
+            // Taken back by the writer: what it held, and what waited after it, is asked for again later.
+            entry.failure = *outcome.error;
+            entry.planned = entry.written;
+            entry.waiting.clear();
+            failed = true;
+            continue;
+        }
+        entry.written = entry.sendingMark;
+        entry.failure.clear();
+        if (!entry.waiting.isEmpty()) dispatch(entry, std::exchange(entry.waiting, {}));
+    }
+    if (failed && !retryScheduled_) {
+        retryScheduled_ = true;
+        retry_ = scheduler_.after(kRetrySeconds, [this] {
+            retryScheduled_ = false;
+            retryFailed();
+        });
+    }
+    announce(before);
+}
+
+void WorkoutJournal::retryFailed() {
+    collect();
+    for (auto& [key, entry] : entries_) {
+        if (entry.failure.isEmpty()) continue;
+        if (const Recording owner = entry.owner.lock()) send(entry, *owner);
+    }
 }
 
 void WorkoutJournal::remove(const Recording& recording) {
     if (!recording) return;
     const auto it = entries_.find(recording.get());
     if (it == entries_.end()) return;
+    const QString before = notice();
     writer_.remove(it->second.path);
     entries_.erase(it);
+    announce(before);
 }
 
 bool WorkoutJournal::holds(const Recording& recording) const {
-    const auto it = recording ? entries_.find(recording.get()) : entries_.end();
-    return it != entries_.end() && it->second.owner.lock() == recording;
+    const Entry* entry = liveEntry(recording);
+    if (!entry || entry->sending || !entry->failure.isEmpty()) return false;
+    recording::JournalMark mark = entry->written;
+    return recording::journal_records(*recording, mark).empty();
 }
 
-WorkoutJournal::Recording WorkoutJournal::restore() {
+QString WorkoutJournal::trouble(const Recording& recording) const {
+    const Entry* entry = liveEntry(recording);
+    return entry && !entry->failure.isEmpty() ? JournalTexts::notSaved(entry->mode, entry->failure) : QString();
+}
+
+QString WorkoutJournal::notice() const {
+    for (const auto& [key, entry] : entries_) {
+        if (!entry.failure.isEmpty() && !entry.owner.expired()) return JournalTexts::notSaved(entry.mode, entry.failure);
+    }
+    return unread_.isEmpty() ? QString() : JournalTexts::unreadable(unread_);
+}
+
+void WorkoutJournal::announce(const QString& before) {
+    if (changed_ && notice() != before) changed_();
+}
+
+void WorkoutJournal::waitUntilWritten() {
+    for (;;) {
+        writer_.waitUntilDone();
+        collect();
+        if (std::none_of(entries_.begin(), entries_.end(), [](const auto& item) { return item.second.sending; })) return;
+    }
+}
+
+void WorkoutJournal::leaveUnread(const QString& path, const QString& reason) {
+    appWarn("workout", QStringLiteral("The workout journal %1 could not be read and is left alone: %2").arg(path, reason));
+    unread_ << QFileInfo(path).fileName();
+}
+
+WorkoutJournal::Restored WorkoutJournal::restore() {
     struct Found {
         QString path;
         recording::RestoredJournal journal;
     };
     std::optional<Found> newest;
-    const QStringList names = QDir(folder_).entryList({QStringLiteral("*") + fileSuffix}, QDir::Files, QDir::Name);
+    const QDir folder(folder_);
+    const QStringList names = folder.entryList({QStringLiteral("*") + fileSuffix}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
-        const QString path = QDir(folder_).filePath(name);
+        const QString path = folder.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            appWarn("workout", QStringLiteral("Cannot read the workout journal %1: %2").arg(path, file.errorString()));
+            leaveUnread(path, file.errorString());
             continue;
         }
-        const QByteArray text = file.readAll();
+        // The size is checked before reading, and nothing beyond it is read should the file grow meanwhile.
+        const QByteArray text = file.size() > largest_ ? QByteArray() : file.read(largest_ + 1);
+        if (file.size() > largest_ || text.size() > largest_) {
+            leaveUnread(path, QStringLiteral("it is larger than %1").arg(sizeText(largest_)));
+            continue;
+        }
         auto read = recording::read_journal(std::string_view(text.constData(), static_cast<size_t>(text.size())));
         if (!read) {
-            if (read.error().kind == recording::JournalError::Kind::Empty) {
-                writer_.remove(path);
-            } else {
-                appWarn("workout", QStringLiteral("Not a workout journal, left alone: %1").arg(path));
-            }
+            if (read.error().kind == recording::JournalError::Kind::Empty) writer_.remove(path);
+            else leaveUnread(path, QString::fromStdString(read.error().description));
             continue;
-        }
-        if (read->damage) {
-            appWarn("workout", QStringLiteral("Workout journal %1 read up to a damaged record (%2)")
-                                   .arg(path, QString::fromStdString(*read->damage)));
         }
         const auto& restored = read->recording;
         // Only a workout that would have become a pending push when it stopped is worth keeping.
         if (restored->is_empty() || restored->payload().elapsed_time < 1) {
-            writer_.remove(path);
+            // A journal with damaged records may have held more than can be read: it stays.
+            if (read->damage) leaveUnread(path, QString::fromStdString(*read->damage));
+            else writer_.remove(path);
             continue;
+        }
+        if (read->damage) {
+            appWarn("workout", QStringLiteral("The workout journal %1 has %2 damaged records, skipped (%3); %4 s could not be read")
+                                   .arg(path)
+                                   .arg(read->skipped_records)
+                                   .arg(QString::fromStdString(*read->damage))
+                                   .arg(read->lost_seconds));
         }
         if (!newest || restored->started_at() > newest->journal.recording->started_at()) {
             newest = Found{path, std::move(read).value()};
         }
     }
-    if (!newest) return nullptr;
+    if (!newest) return {};
     Recording recording = newest->journal.recording;
-    // Later records (a note) must start on a line of their own.
+    // Later records (a note) start on a line of their own; when the cut fails, the writer starts them so.
     if (newest->journal.torn_bytes > 0) {
         QFile file(newest->path);
         if (file.open(QIODevice::ReadWrite)) file.resize(file.size() - static_cast<qint64>(newest->journal.torn_bytes));
     }
-    Entry entry{newest->path, {}, recording};
+    Entry& entry = entryFor(recording);
+    entry.path = newest->path;
     // What the file holds counts as written: later writes (a note) append to it.
-    recording::journal_records(*recording, entry.mark);
-    entries_.emplace(recording.get(), std::move(entry));
-    return recording;
+    recording::journal_records(*recording, entry.written);
+    entry.planned = entry.written;
+    return {recording, newest->journal.lost_seconds};
 }

@@ -24,7 +24,7 @@ void PushFlowTest::launchSensors() {
     popover.reset();
     sensors.reset();
     if (journal) journal->waitUntilWritten();
-    journal = std::make_unique<WorkoutJournal>(root.filePath(QStringLiteral("journal")));
+    journal = std::make_unique<WorkoutJournal>(root.filePath(QStringLiteral("journal")), scheduler);
     central = std::make_unique<SimulatedCentral>(scheduler, clock);
     simcatalog::addStandardDevices(*central, false);
     WorkoutServices services;

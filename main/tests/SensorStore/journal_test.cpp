@@ -2,8 +2,14 @@
 // pending push restored at the next launch, and each journal removed exactly when its workout stops being kept.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <functional>
 
 #include "store_fixture.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/folder_swapped_for_a_file.hpp"
 
 #include "recording/workout_journal.hpp"
 #include "recording/workout_payload.hpp"
@@ -20,7 +26,7 @@ protected:
     // One launch of the application with its journal in the test's folder (a new process: a new journal).
     void launchWithJournal() {
         store.reset();
-        journal = std::make_unique<WorkoutJournal>(folder());
+        journal = std::make_unique<WorkoutJournal>(folder(), scheduler);
         launch();
         settle();
         connectAndSettle(powerMeter());
@@ -49,6 +55,14 @@ protected:
         return read ? read->recording : nullptr;
     }
     static std::size_t sampleCount(const recording::WorkoutRecording& r) { return r.payload_with_limit(100000).samples.size(); }
+    static std::string everySample(const recording::WorkoutRecording& r) {
+        return recording::workout_payload_json(r.payload_with_limit(100000));
+    }
+    QString onlyFile() const { return QDir(folder()).filePath(files().value(0)); }
+    QString onDiskPath() {
+        journal->waitUntilWritten();
+        return onlyFile();
+    }
 };
 
 TEST_F(JournalTest, ARunningRideIsWrittenEveryFiveSecondsAndIsThePendingPushAfterACrash) {
@@ -156,4 +170,131 @@ TEST_F(JournalTest, AJournalCutInTheMiddleOfItsLastWriteIsRestoredUpToTheWriteBe
     launchWithJournal();
     ASSERT_TRUE(store->pendingPush());
     EXPECT_EQ(store->pendingPush()->note(), "Felt good");
+}
+
+// Writes that fail for a while (the file may not grow, one write is cut short, the folder is not a folder)
+// lose no second: what failed is taken back and written again once writing works.
+TEST_F(JournalTest, ASpellOfFailingWritesLosesNoSecond) {
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<void>()> begin;
+        const char* reason;
+    } spells[] = {
+        {"every write fails", [this] { return std::make_shared<testing_support::FileSizeLimit>(static_cast<rlim_t>(QFileInfo(onlyFile()).size())); },
+         "File too large"},
+        {"a write is cut short, then they fail",
+         [this] { return std::make_shared<testing_support::FileSizeLimit>(static_cast<rlim_t>(QFileInfo(onlyFile()).size() + 60)); }, "File too large"},
+        {"the folder is a plain file", [this] { return std::make_shared<testing_support::FolderSwappedForAFile>(folder()); },
+         "Not a directory"},
+    };
+    for (const auto& spell : spells) {
+        SCOPED_TRACE(spell.what);
+        QSignalSpy notices(store.get(), &SensorStore::journalNoticeChanged);
+        store->startWorkout(recording::WorkoutMode::Biking);
+        ride(12);
+        journal->waitUntilWritten();
+        EXPECT_EQ(store->journalNotice(), "");
+        {
+            const auto failing = spell.begin();
+            ride(20);  // four writes fail
+            journal->waitUntilWritten();
+            EXPECT_EQ(store->journalNotice(), QStringLiteral("This ride is not being saved: ") + QLatin1String(spell.reason));
+        }
+        ride(12);
+        journal->waitUntilWritten();
+        EXPECT_EQ(store->journalNotice(), "") << "gone once a write works";
+        EXPECT_EQ(notices.size(), 2) << "said, then taken back";
+        store->stopWorkout();
+        const auto ridden = store->pendingPush();
+        ASSERT_TRUE(ridden);
+        ASSERT_EQ(sampleCount(*ridden), 44u);
+        {
+            QFile file(onDiskPath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            const auto read = recording::read_journal(std::string_view(text.constData(), static_cast<size_t>(text.size())));
+            ASSERT_TRUE(read.ok());
+            EXPECT_FALSE(read->damage) << "what failed left no trace: " << *read->damage;
+            EXPECT_EQ(read->torn_bytes, 0u);
+        }
+
+        launchWithJournal();  // the process ends without a word
+        ASSERT_TRUE(store->pendingPush());
+        EXPECT_EQ(everySample(*store->pendingPush()), everySample(*ridden)) << "every second restored";
+        store->discardPendingPush();
+        journal->waitUntilWritten();
+    }
+}
+
+// At launch only a file that never held a workout is removed: an empty one, or the beginning of a header that
+// a crash cut. Anything else that does not read, or that is too large to be a journal, stays where it is.
+TEST_F(JournalTest, AJournalThatCannotBeReadIsLeftOnDisk) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    ride(7);
+    store->stopWorkout();
+    journal->waitUntilWritten();
+    QFile ridden(onlyFile());
+    ASSERT_TRUE(ridden.open(QIODevice::ReadOnly));
+    const QByteArray journalText = ridden.readAll();
+    ridden.close();
+    store->discardPendingPush();
+    journal->waitUntilWritten();
+
+    QByteArray noise(5000, 0);
+    QRandomGenerator random(37);
+    for (char& byte : noise) byte = static_cast<char>(random.bounded(256));
+    noise.replace('\n', 'n');
+    const QByteArray header = journalText.left(journalText.indexOf('\n') + 1);
+    const struct {
+        const char* name;
+        QByteArray text;
+        qint64 size;  // beyond the text: a sparse tail
+        bool removed;
+    } cases[] = {
+        {"0a000000-0000-4000-8000-000000000001.journal", "", 0, true},
+        {"0a000000-0000-4000-8000-000000000002.journal", header.left(50), 0, true},
+        {"0a000000-0000-4000-8000-000000000003.journal", noise, 0, false},
+        {"0a000000-0000-4000-8000-000000000004.journal", "{\"lap\":1}\n", 0, false},
+        {"0a000000-0000-4000-8000-000000000005.journal", header + "{\"samples\":[[1,0,2\n", 0, false},
+        {"0a000000-0000-4000-8000-000000000006.journal", journalText, 17 * 1024 * 1024, false},
+    };
+    for (const auto& c : cases) {
+        QFile file(QDir(folder()).filePath(QLatin1String(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        if (c.size > 0) file.resize(c.size);
+    }
+    launchWithJournal();
+    journal->waitUntilWritten();
+    EXPECT_FALSE(store->pendingPush()) << "nothing could be read";
+    QStringList unread;
+    for (const auto& c : cases) {
+        if (!c.removed) unread << QLatin1String(c.name);
+    }
+    EXPECT_EQ(store->journalNotice(), QStringLiteral("Workout journals could not be read: ") + unread.join(u", "));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder()).filePath(QLatin1String(c.name));
+        EXPECT_EQ(!QFile::exists(path), c.removed);
+        if (c.removed) continue;
+        EXPECT_EQ(QFileInfo(path).size(), std::max<qint64>(c.text.size(), c.size)) << "left as it was";
+        EXPECT_EQ(loggedAt(logging::LogLevel::Warn, "workout").filter(path).size(), 1)
+            << loggedAt(logging::LogLevel::Warn, "workout").join(u'\n').toStdString();
+    }
+}
+
+// A journal written by an earlier version of the application reads as it always did.
+TEST_F(JournalTest, AJournalOfTheVersionBeforeIsRestoredAsItWas) {
+    const QString name = QStringLiteral("282163e9-b33f-497e-b252-dbfff3e2b85e");
+    const QDir data(QStringLiteral(PEDALWICK_TEST_DATA_DIR "/journals"));
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    ASSERT_TRUE(QFile::copy(data.filePath(name + QStringLiteral(".journal")), QDir(folder()).filePath(name + QStringLiteral(".journal"))));
+    QFile payload(data.filePath(name + QStringLiteral(".payload.json")));
+    ASSERT_TRUE(payload.open(QIODevice::ReadOnly));
+    launchWithJournal();
+    ASSERT_TRUE(store->pendingPush());
+    EXPECT_EQ(everySample(*store->pendingPush()), payload.readAll().toStdString());
+    EXPECT_EQ(store->pendingLostSeconds(), 0);
+    EXPECT_EQ(store->journalNotice(), "");
+    EXPECT_TRUE(loggedAt(logging::LogLevel::Warn, "workout").isEmpty());
 }

@@ -15,6 +15,7 @@ PushPopover::PushPopover(Dependencies dependencies, QObject* parent) : QObject(p
     SensorStore& sensors = deps_.sensors;
     connect(&sensors, &SensorStore::pendingPushChanged, this, &PushPopover::pendingChanged);
     connect(&sensors, &SensorStore::pushStatusChanged, this, &PushPopover::changed);
+    connect(&sensors, &SensorStore::journalNoticeChanged, this, &PushPopover::changed);
     connect(&sensors, &SensorStore::shareEquipmentReportsChanged, this, &PushPopover::changed);
     if (AccountStore* account = deps_.account) {
         connect(account, &AccountStatus::statusChanged, this, &PushPopover::changed);
@@ -36,11 +37,13 @@ void PushPopover::pendingChanged() {
     workoutId_.clear();
     if (recording_) {
         const recording::WorkoutPushPayload payload = recording_->payload();
-        for (const PushRow& row : pushSummaryRows(payload, recording_->ftp_estimate())) {
+        for (const PushRow& row : pushSummaryRows(payload, recording_->ftp_estimate(), deps_.sensors.pendingLostSeconds())) {
             rows_.append(QVariantMap{{QStringLiteral("label"), row.label}, {QStringLiteral("value"), row.value}});
         }
         tcxFileName_ = suggestedTcxName(payload);
         workoutId_ = QString::fromStdString(recording_->workout_id());
+        // A workout restored at launch brings the note typed for it.
+        if (!notes_.contains(workoutId_)) notes_ = {{workoutId_, QString::fromStdString(recording_->note())}};
         equipment_.setDevices(deps_.sensors.equipment()->workout_devices());
     }
     emit changed();
@@ -54,7 +57,7 @@ void PushPopover::setNote(const QString& text) {
     const QString kept = leadingGraphemes(text, noteLimit);
     if (notes_.size() == 1 && notes_.contains(workoutId_) && notes_.value(workoutId_) == kept) return;
     notes_ = {{workoutId_, kept}};
-    recording_->set_note(kept.toStdString());
+    deps_.sensors.setPendingNote(kept);
     emit noteChanged();
 }
 
@@ -76,8 +79,12 @@ std::optional<QUrl> PushPopover::activityUrl() const {
 }
 
 QString PushPopover::statusLine() const {
-    if (!signedIn()) return deps_.sensors.pushStatus().toUpper();
-    return deps_.account->status().toUpper();
+    const QString status = signedIn() ? deps_.account->status() : deps_.sensors.pushStatus();
+    // While the workout is not on disk, the rider learns it before anything else: pushing it or saving a TCX
+    // keeps it when the application ends.
+    const QString trouble = recording_ ? deps_.sensors.pendingTrouble() : QString();
+    if (trouble.isEmpty()) return status.toUpper();
+    return (status.isEmpty() ? trouble : trouble + u'\n' + status).toUpper();
 }
 
 bool PushPopover::working() const {

@@ -20,7 +20,7 @@ QString distanceText(double meters) {
 }  // namespace
 
 std::vector<PushRow> pushSummaryRows(const recording::WorkoutPushPayload& payload,
-                                     const std::optional<recording::FtpEstimate>& estimate) {
+                                     const std::optional<recording::FtpEstimate>& estimate, std::int64_t lostSeconds) {
     const recording::WorkoutSummary& s = payload.summary;
     std::vector<PushRow> rows;
     if (estimate) rows.push_back({QStringLiteral("FTP"), ftpText(*estimate)});
@@ -43,6 +43,7 @@ std::vector<PushRow> pushSummaryRows(const recording::WorkoutPushPayload& payloa
     }
     rows.push_back({QStringLiteral("SAMPLES"),
                     QStringLiteral("%1 sent of %2 recorded").arg(payload.samples.size()).arg(s.sample_count)});
+    if (lostSeconds > 0) rows.push_back({QStringLiteral("LOST"), QStringLiteral("%1 s could not be read").arg(lostSeconds)});
     return rows;
 }
 

@@ -193,6 +193,33 @@ Item {
         }
     }
 
+    // One line at the bottom, over the panels and above the chip bar: the running or pending workout is not
+    // being kept on disk and why, or a workout journal could not be read. Shown also in overlay mode.
+    Rectangle {
+        objectName: "journalNotice"
+        readonly property string text: canvasView.view.sensors?.journalNotice ?? ""
+        visible: text !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: (barRow.visible ? barRow.y - 6 : canvasView.height - 8) - height
+        z: 5
+        width: Math.min(noticeText.implicitWidth + 16, canvasView.width - 16)
+        height: noticeText.implicitHeight + 8
+        color: Qt.rgba(0, 0, 0, 0.8)
+        border.width: 1
+        border.color: Theme.amber
+        Text {
+            id: noticeText
+            objectName: "journalNoticeText"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width - 16)
+            text: parent.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: Theme.amber
+            font: Theme.pixel(10, Font.ExtraBold, 1)
+        }
+    }
+
     // The bottom bar: the chips without a place, packed to the left in kind order.
     Row {
         id: barRow

@@ -5,8 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -18,6 +22,8 @@
 #include "Support/Settings.hpp"
 #include "recording/workout_journal.hpp"
 #include "recording/workout_recording.hpp"
+#include "support/folder_swapped_for_a_file.hpp"
+#include "support/pixels.hpp"
 
 namespace {
 
@@ -67,11 +73,18 @@ protected:
         ASSERT_TRUE(app->waitForFinished(kLaunchMs));
     }
 
+    // Pixels of the line's amber at the bottom of the screen (the application's window fills it), as shown now.
+    static int amberAtTheBottom() {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return pixelsOfColour(shot, QRect(shot.width() / 4, shot.height() - 60, shot.width() / 2, 60), 0xffffc42e, 60);
+    }
+
     // The recording the one journal holds, or none.
-    Recording journaled() const {
-        const QStringList names = QDir(journalFolder()).entryList({QStringLiteral("*.journal")}, QDir::Files);
+    Recording journaled() const { return journaledIn(journalFolder()); }
+    static Recording journaledIn(const QString& folder) {
+        const QStringList names = QDir(folder).entryList({QStringLiteral("*.journal")}, QDir::Files);
         if (names.size() != 1) return nullptr;
-        QFile file(QDir(journalFolder()).filePath(names.front()));
+        QFile file(QDir(folder).filePath(names.front()));
         if (!file.open(QIODevice::ReadOnly)) return nullptr;
         const QByteArray text = file.readAll();
         auto read = recording::read_journal(std::string_view(text.constData(), static_cast<size_t>(text.size())));
@@ -186,4 +199,33 @@ TEST_F(JournalKillTest, TheStartHooksLeaveARestoredWorkoutPending) {
         EXPECT_EQ(still->workout_id(), kept->workout_id());
         EXPECT_EQ(samples(still), samples(kept));
     }
+}
+
+// The journal's folder is no folder for a while (swapped for a plain file under the running application): the
+// canvas says the ride is not being saved, and once writing works the seconds of the spell are written after all.
+TEST_F(JournalKillTest, ASpellOfFailingWritesLosesNoSecond) {
+    start(true);
+    waitForJournal(6);
+    const int quiet = amberAtTheBottom();
+    std::size_t before = 0;
+    {
+        const testing_support::FolderSwappedForAFile failing(journalFolder());
+        waitForLogLine(QStringLiteral("WARN  \\[workout\\] Cannot write the workout journal .*: Not a directory$"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() > quiet + 200; }, kLaunchMs)) << "the canvas says so";
+        if (const QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR"); !dir.isEmpty()) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/app-ride-not-saved.png"));
+        }
+        QTest::qWait(6'000);  // the spell goes on: more writes fail
+        before = samples(journaledIn(failing.away()));
+    }
+    waitForJournal(before + 15);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() <= quiet + 20; }, kLaunchMs)) << "and no more";
+
+    signal(SIGTERM);
+    waitForExit();
+    const Recording atStop = journaled();
+    ASSERT_TRUE(atStop);
+    const auto all = atStop->payload_with_limit(100000).samples;
+    ASSERT_GE(all.size(), before + 15);
+    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_EQ(all[i].t, all[i - 1].t + 1) << "a second missing at " << i;
 }

@@ -63,6 +63,13 @@ TEST(PushSummary, MeasuredQuantitiesDropTheirFractionAndTheFtpComesFirst) {
     EXPECT_EQ(valueOf(rows, "CADENCE"), "avg 88 rpm");
 }
 
+TEST(PushSummary, AWorkoutRestoredWithoutSomeSecondsSaysSoLast) {
+    EXPECT_EQ(labels(pushSummaryRows(payload(), std::nullopt, 0)).filter("LOST"), QStringList{});
+    const auto rows = pushSummaryRows(payload(), std::nullopt, 20);
+    EXPECT_EQ(labels(rows).back(), "LOST");
+    EXPECT_EQ(valueOf(rows, "LOST"), "20 s could not be read");
+}
+
 TEST(PushSummary, FtpTextRoundsHalvesAwayAndDividesTheWindowIntoWholeMinutes) {
     const struct {
         recording::FtpEstimate estimate;

@@ -82,6 +82,25 @@ void PushFlowTest::makeView() {
     help->setSensors(sensors.get());
 }
 
+void PushFlowTest::showPopover() {
+    show(R"(
+        PixelBox {
+            x: 20; y: 20
+            fill: Theme.voidColor
+            PushPopoverView { objectName: "popover"; model: root.model }
+        }
+        property PushPopover model
+    )", 480, 760, {{"model", QVariant::fromValue(popover.get())}});
+}
+
+void PushFlowTest::showMainWindow(int width, int height) {
+    showModuleFile(QStringLiteral("Main.qml"),
+                   {{"view", QVariant::fromValue(view.get())}, {"help", QVariant::fromValue(help.get())}});
+    ASSERT_TRUE(window);
+    window->resize(width, height);
+    ASSERT_TRUE(spinUntil([&] { return window->width() == width && window->height() == height; }));
+}
+
 void PushFlowTest::ride(double seconds) {
     sensors->startWorkout(recording::WorkoutMode::Biking);
     scheduler.advance(seconds);

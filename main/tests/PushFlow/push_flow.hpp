@@ -45,6 +45,9 @@ protected:
     void makePopover();
     // The main window's controller over both stores instead (its popover is `view->pushPopover()`).
     void makeView();
+    // The popover alone in a window, and the main window of `view` at a size.
+    void showPopover();
+    void showMainWindow(int width, int height);
     // A ride of `seconds` on the trainer, stopped: it becomes the pending push.
     void ride(double seconds);
     void configureJob(const QStringList& statuses, const QString& error = {});

@@ -21,23 +21,6 @@ const QJsonObject stravaUser{{"id", "u-1"}, {"strava", QJsonObject{{"connected",
 
 class PushWindowTest : public PushFlowTest {
 protected:
-    void showPopover() {
-        show(R"(
-            PixelBox {
-                x: 20; y: 20
-                fill: Theme.voidColor
-                PushPopoverView { objectName: "popover"; model: root.model }
-            }
-            property PushPopover model
-        )", 480, 760, {{"model", QVariant::fromValue(popover.get())}});
-    }
-    void showMainWindow(int width, int height) {
-        showModuleFile(QStringLiteral("Main.qml"),
-                       {{"view", QVariant::fromValue(view.get())}, {"help", QVariant::fromValue(help.get())}});
-        ASSERT_TRUE(window);
-        window->resize(width, height);
-        ASSERT_TRUE(spinUntil([&] { return window->width() == width && window->height() == height; }));
-    }
     bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
     // Whether the item named `name` exists and is visible (a popover's body exists only while it is open).
     bool showing(const char* name) {
@@ -311,6 +294,31 @@ TEST_F(PushWindowTest, AWorkoutRestoredAtLaunchOpensInThePopover) {
     EXPECT_TRUE(view->showPush());
     view->pushPopover()->trash();
     EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// The note typed after the stop is kept on disk a moment after the typing stops: the process killed then, the
+// next launch shows it in the note field and sends it as the activity's description.
+TEST_F(PushWindowTest, ANoteTypedAfterTheStopSurvivesAKill) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makePopover();
+    ride(90);
+    showPopover();
+    item("noteInput")->forceActiveFocus();
+    typeText(window.get(), QStringLiteral("Legs heavy, strong finish"));
+    EXPECT_EQ(popover->note(), "Legs heavy, strong finish");
+    pass(1.0);
+
+    window.reset();
+    launchSensors();  // killed: nothing else ran before the next launch
+    ASSERT_TRUE(sensors->hasPendingPush());
+    makePopover();
+    showPopover();
+    EXPECT_EQ(textOf("noteInput"), "Legs heavy, strong finish");
+    shoot("push-popover-restored-note");
+    click(item("pushToWebhookKey"));
+    ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
+    EXPECT_EQ(lastBody("/hook")["description"].toString(), "Legs heavy, strong finish");
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// What the rider sees of the journal: while the running or pending workout is not kept on disk, one line at the
+// bottom of the panel canvas says so and why, and after the stop the push popover's status line too; a journal
+// that could not be read at launch is named there; a workout restored from a journal with a damaged record
+// says in its summary how much could not be read. The lines are read from the window's pixels.
+#include "push_flow.hpp"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "recording/workout_payload.hpp"
+#include "recording/workout_recording.hpp"
+#include "support/folder_swapped_for_a_file.hpp"
+#include "support/pixels.hpp"
+#include "support/find_item.hpp"
+#include "support/qt_printers.hpp"
+
+namespace {
+
+class JournalNoticeTest : public PushFlowTest {
+protected:
+    QString journalFolder() const { return root.filePath(QStringLiteral("journal")); }
+    QString onlyJournal() { return QDir(journalFolder()).filePath(journalFiles().value(0)); }
+    // Where the line stands in the window, while it is shown.
+    QRect noticeArea() {
+        QQuickItem* notice = item(QStringLiteral("journalNotice"));
+        if (!notice || !notice->isVisible()) return {};
+        return notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height())).toAlignedRect();
+    }
+    // The pixels of `area` drawn in the line's amber, as the window shows them now.
+    int amberPixelsIn(const QRect& area) {
+        window->update();
+        QTest::qWait(100);
+        return pixelsOfColour(window->grabWindow(), area, 0xffffc42e, 60);
+    }
+    static QString text(QQuickItem* row) { return findItem(row, QStringLiteral("value"))->property("text").toString(); }
+};
+
+TEST_F(JournalNoticeTest, TheCanvasSaysWhileTheRideIsNotBeingSavedAndWhy) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makeView();
+    showMainWindow(1280, 800);
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(12);
+    journalFiles();
+    EXPECT_FALSE(item(QStringLiteral("journalNotice"))->isVisible());
+    QRect area;
+    {
+        const testing_support::FolderSwappedForAFile failing(journalFolder());
+        scheduler.advance(5);
+        ASSERT_TRUE(spinUntil([&] { return !noticeArea().isEmpty(); }));
+        EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(),
+                  "This ride is not being saved: Not a directory");
+        area = noticeArea();
+        EXPECT_GT(amberPixelsIn(area), 200) << "the line is drawn";
+        EXPECT_NEAR(area.center().x(), 640, 2) << "in the middle";
+        EXPECT_GT(area.top(), 800 - 60) << "at the bottom of the canvas";
+        shootAtDefaultAndMinimum(QStringLiteral("canvas-ride-not-saved"));
+    }
+    scheduler.advance(5);  // the next write works
+    ASSERT_TRUE(spinUntil([&] { return sensors->journalNotice().isEmpty(); }));
+    EXPECT_FALSE(item(QStringLiteral("journalNotice"))->isVisible());
+    EXPECT_LT(amberPixelsIn(area), 10) << "the line is gone";
+}
+
+// After the stop nothing writes on its own any more: the journal tries again by itself, and until it works the
+// popover's status line says that the workout is not on disk, so the rider can push it or save a TCX first.
+TEST_F(JournalNoticeTest, AfterTheStopThePopoverSaysThePendingWorkoutIsNotOnDiskUntilAWriteWorks) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    makeView();
+    showMainWindow(1280, 800);
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(33);
+    journalFiles();
+    std::shared_ptr<recording::WorkoutRecording> ridden;
+    {
+        const testing_support::FolderSwappedForAFile failing(journalFolder());
+        sensors->stopWorkout();
+        ridden = sensors->pendingPush();
+        ASSERT_TRUE(ridden);
+        scheduler.runDue();
+        ASSERT_TRUE(spinUntil([&] { return item(QStringLiteral("statusLine")) && item(QStringLiteral("statusLine"))->isVisible(); }));
+        ASSERT_TRUE(spinUntil([&] { return !sensors->pendingTrouble().isEmpty(); }));
+        EXPECT_EQ(item(QStringLiteral("statusLine"))->property("text").toString(),
+                  "THIS RIDE IS NOT BEING SAVED: NOT A DIRECTORY\nREADY TO PUSH");
+        EXPECT_EQ(sensors->journalNotice(), "This ride is not being saved: Not a directory") << "the canvas too";
+        QTest::qWait(200);
+        shoot(QStringLiteral("push-popover-not-saved"));
+        pass(12.0);  // still failing: tried again, still said
+        EXPECT_EQ(view->pushPopover()->statusLine(), "THIS RIDE IS NOT BEING SAVED: NOT A DIRECTORY\nREADY TO PUSH");
+    }
+    pass(6.0);
+    ASSERT_TRUE(spinUntil([&] { return sensors->pendingTrouble().isEmpty(); }));
+    EXPECT_EQ(item(QStringLiteral("statusLine"))->property("text").toString(), "READY TO PUSH");
+
+    window.reset();
+    view.reset();
+    launchSensors();  // killed: the next launch finds every second
+    ASSERT_TRUE(sensors->pendingPush());
+    EXPECT_EQ(recording::workout_payload_json(sensors->pendingPush()->payload_with_limit(100000)),
+              recording::workout_payload_json(ridden->payload_with_limit(100000)));
+}
+
+TEST_F(JournalNoticeTest, AJournalThatCouldNotBeReadAtLaunchIsNamedOnTheCanvas) {
+    const QString name = QStringLiteral("0b000000-0000-4000-8000-00000000000c.journal");
+    QDir().mkpath(journalFolder());
+    QFile noise(QDir(journalFolder()).filePath(name));
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+    noise.write(QByteArray(4000, '\x7f'));
+    noise.close();
+    launchSensors();
+    launchAccount(std::nullopt);
+    makeView();
+    showMainWindow(1280, 800);
+    ASSERT_TRUE(spinUntil([&] { return !noticeArea().isEmpty(); }));
+    EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(),
+              "A workout journal could not be read: " + name);
+    EXPECT_GT(amberPixelsIn(noticeArea()), 200);
+    shootAtDefaultAndMinimum(QStringLiteral("canvas-journal-unreadable"));
+    EXPECT_TRUE(QFile::exists(noise.fileName())) << "left where it is";
+}
+
+// A record in the middle of the journal does not read: the records after it do, and the summary says how many
+// seconds are missing.
+TEST_F(JournalNoticeTest, AWorkoutRestoredPastADamagedRecordSaysWhatCouldNotBeRead) {
+    launchSensors();
+    launchAccount(std::nullopt);
+    sensors->startWorkout(recording::WorkoutMode::Biking);
+    scheduler.advance(40);
+    const QString path = onlyJournal();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    ASSERT_GE(lines.size(), 6);
+    const qsizetype damaged = lines.size() / 2;
+    const int missing = int(QJsonDocument::fromJson(lines[damaged]).object()[QStringLiteral("samples")].toArray().size());
+    ASSERT_GT(missing, 0);
+    lines[damaged] = lines[damaged].left(lines[damaged].size() / 2);  // torn, and glued to nothing
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+
+    launchSensors();  // killed mid-ride
+    ASSERT_TRUE(sensors->pendingPush());
+    EXPECT_EQ(sensors->pendingPush()->payload_with_limit(1000).samples.back().t, 40) << "the records after it are read";
+    EXPECT_EQ(sensors->pendingLostSeconds(), missing);
+    makePopover();
+    showPopover();
+    QQuickItem* lost = item(QStringLiteral("rowLOST"));
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(lost->isVisible());
+    EXPECT_EQ(text(lost), QStringLiteral("%1 s could not be read").arg(missing));
+    shoot(QStringLiteral("push-popover-lost"));
+}
+
+}  // namespace

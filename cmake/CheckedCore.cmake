@@ -25,7 +25,8 @@ set_tests_properties(core.sanitized PROPERTIES LABELS unit
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 set(PEDALWICK_FUZZ_SECONDS 10 CACHE STRING "How long each fuzz target runs in the test run")
-file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/fuzz/*_fuzz.cpp)
+file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/fuzz/*_fuzz.cpp
+  ${CMAKE_SOURCE_DIR}/main/tests/fuzz/*_fuzz.cpp)
 foreach(source ${fuzz_sources})
   get_filename_component(name ${source} NAME_WE)
   add_test(NAME fuzz.${name}

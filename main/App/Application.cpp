@@ -17,13 +17,13 @@
 #endif
 
 #include "Account/AccountStore.hpp"
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "App/FrameLog.hpp"
 #include "App/GraphicsChoice.hpp"
 #include "App/OpenGlWithheld.hpp"
 #include "App/CommandLine.hpp"
 #include "App/HandedOverArguments.hpp"
-#include "App/KeepAwake.hpp"
+#include "Support/KeepAwake.hpp"
 #include "App/Radio.hpp"
 #include "App/SingleInstance.hpp"
 #include "App/StartPlan.hpp"
@@ -49,7 +49,7 @@
 #include "Usage/UsageUploader.hpp"
 #include "Window/QmlModule.hpp"
 #include "Window/QuitCoordinator.hpp"
-#include "Window/WindowServices.hpp"
+#include "SupportServices/WindowServices.hpp"
 #include "Workout/WorkoutJournal.hpp"
 
 namespace {
@@ -106,6 +106,8 @@ int runApplication(int argc, char* argv[]) {
     // The usage service binds the consent setting; it is made here, on the main thread, because the session
     // log reports every warning and error to it from whichever thread logs.
     Usage& usage = Usage::shared();
+    SessionLog::reportSharedProblemsTo(
+        [](std::string_view target, bool error) { Usage::shared().problem(target, error); });
     SessionLog& log = SessionLog::shared();
     log.start();
     startCrashReports();

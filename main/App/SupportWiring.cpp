@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 
 #include "Account/AccountStore.hpp"
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "SessionLog/SessionLog.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/Clock.hpp"
@@ -16,6 +16,7 @@
 #include "SupportServices/CrashReportWriter.hpp"
 #include "SupportServices/SupportAccount.hpp"
 #include "SupportServices/SupportServices.hpp"
+#include "Support/SiteAddresses.hpp"
 #include "Window/HelpMenu.hpp"
 #include "updates/release_feed.hpp"
 
@@ -35,7 +36,7 @@ void startCrashReports() {
 std::unique_ptr<SupportServices> makeSupportServices(Usage& usage, AccountStore& account, SessionLog& log,
                                                      std::function<bool()> quiet) {
     const QString version = QCoreApplication::applicationVersion();
-    const QString site = HelpMenu::site();
+    const QString site = SiteAddresses::site();
     const OpenUrl openUrl = [](const QUrl& url, Opened done) { openWithDesktop(url, std::move(done)); };
     const SupportAccount support = supportAccount(account);
 
@@ -54,6 +55,6 @@ std::unique_ptr<SupportServices> makeSupportServices(Usage& usage, AccountStore&
                            QStandardPaths::findExecutable(QStringLiteral("xdg-email")), AppPaths::feedback(),
                            &AppPaths::saveFolder, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                            openUrl},
-        Feedback::About{HelpMenu::supportAddress(), version, buildNumber(), platformText()});
+        Feedback::About{SiteAddresses::supportAddress(), version, buildNumber(), platformText()});
     return std::make_unique<SupportServices>(usage, std::move(parts));
 }

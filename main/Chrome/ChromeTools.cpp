@@ -5,7 +5,7 @@
 
 #include "Chrome/ShortcutHint.hpp"
 #include "Chrome/ToolbarGeometry.hpp"
-#include "Chrome/TypingFocus.hpp"
+#include "Support/TypingFocus.hpp"
 
 QString ChromeTools::shortcutHint(const QString& portableText) const {
     return ::shortcutHint(QKeySequence(portableText, QKeySequence::PortableText));

@@ -10,7 +10,7 @@
 #include "Support/AppLog.hpp"
 #include "Support/Clock.hpp"
 #include "Support/Settings.hpp"
-#include "Window/PanelFeed.hpp"
+#include "Support/DistanceUnit.hpp"
 #include "landscape/landscape_travel.hpp"
 #include "landscape/scene_bridge.hpp"
 
@@ -164,6 +164,6 @@ void LandscapeController::follow(const SensorStore* sensors, const Settings& set
         });
     }
     updateTimer_ = scheduler_.every(updateSeconds, [this, snapshot, &settings] {
-        update(snapshot(), settings.value(SettingKey<bool>{PanelFeed::distanceUnitKey, false}));
+        update(snapshot(), settings.value(distanceUnitKmKey));
     });
 }

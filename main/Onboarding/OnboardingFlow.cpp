@@ -3,15 +3,15 @@
 #include "Support/AppLog.hpp"
 #include "Support/Settings.hpp"
 #include "Usage/Usage.hpp"
-#include "Window/PanelFeed.hpp"
+#include "Support/DistanceUnit.hpp"
 
 namespace {
 // Made when used: the key's name is a static of another file.
-SettingKey<bool> distanceKey() { return {PanelFeed::distanceUnitKey, false}; }
+SettingKey<bool> distanceKey() { return distanceUnitKmKey; }
 }  // namespace
 
 OnboardingFlow::OnboardingFlow(Hooks hooks, QObject* parent) : QObject(parent), hooks_(std::move(hooks)) {
-    for (const QString& key : {PanelFeed::distanceUnitKey, Usage::enabledKey.name}) {
+    for (const QString& key : {distanceUnitKmKey.name, Usage::enabledKey.name}) {
         hooks_.settings.watch(key, this, [this] { emit settingsChanged(); });
     }
 }

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 #include "text/utf8.hpp"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "Support/Http.hpp"
 #include "json/strict_reader.hpp"
 

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <cmath>
 
-#include "Chrome/TypingFocus.hpp"
+#include "Support/TypingFocus.hpp"
 #include "SensorStore/LiveSnapshot.hpp"
 #include "Support/AppLog.hpp"
 #include "Workout/ErgControl.hpp"

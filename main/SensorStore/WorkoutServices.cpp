@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "App/KeepAwake.hpp"
+#include "Support/KeepAwake.hpp"
 #include "Usage/Usage.hpp"
 #include "Workout/StepChime.hpp"
 

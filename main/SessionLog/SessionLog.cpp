@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSysInfo>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,12 +13,13 @@
 #include <future>
 #include <unistd.h>
 
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "Support/Clock.hpp"
 #include "Support/FileOps.hpp"
-#include "Usage/Usage.hpp"
 
 namespace {
+
+std::atomic<SessionLog::SharedProblemReporter> sharedProblemReporter{nullptr};
 
 const QString prefix = QStringLiteral("session-");
 const QString suffix = QStringLiteral(".log");
@@ -81,10 +83,12 @@ SessionLog::~SessionLog() {
 
 SessionLog& SessionLog::shared() {
     static SessionLog log(AppPaths::logs(), systemClock(), [](std::string_view target, bool error) {
-        Usage::shared().problem(target, error);
+        if (const SharedProblemReporter report = sharedProblemReporter.load()) report(target, error);
     });
     return log;
 }
+
+void SessionLog::reportSharedProblemsTo(SharedProblemReporter report) { sharedProblemReporter.store(report); }
 
 QString SessionLog::filePath() const { return directory_ + QLatin1Char('/') + fileName_; }
 

@@ -25,8 +25,11 @@ public:
     SessionLog(const SessionLog&) = delete;
     SessionLog& operator=(const SessionLog&) = delete;
 
-    // The process's log, in the log folder, telling the usage service about problems. Made on first use.
+    // The process's log, in the log folder. Made on first use.
     static SessionLog& shared();
+    // Where the process's log reports its problems (the usage service): none until set. Any thread may set it.
+    using SharedProblemReporter = void (*)(std::string_view target, bool error);
+    static void reportSharedProblemsTo(SharedProblemReporter report);
 
     // Creates the folder and this session's file, prunes old sessions, writes the header entry and becomes the
     // core's log sink at level Info. Called once; before it, entries are dropped (problems are still reported).

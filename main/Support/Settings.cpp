@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 
 // The INI format keeps no types for plain values: numbers and Booleans come back as text. Each reader accepts
 // the typed value and the text form the INI file gives it, and nothing else.

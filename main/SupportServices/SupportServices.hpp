@@ -7,7 +7,7 @@
 #include "SupportServices/EquipmentReports.hpp"
 #include "SupportServices/Feedback.hpp"
 #include "SupportServices/UpdateChecker.hpp"
-#include "Window/WindowServices.hpp"
+#include "SupportServices/WindowServices.hpp"
 
 class Usage;
 

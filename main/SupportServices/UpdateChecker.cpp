@@ -5,7 +5,7 @@
 #include "Support/AppLog.hpp"
 #include "Support/OutsideText.hpp"
 #include "Support/Settings.hpp"
-#include "Window/HelpMenu.hpp"
+#include "Support/SiteAddresses.hpp"
 #include "updates/release_feed.hpp"
 
 const QString UpdateChecker::skippedBuildKey = QStringLiteral("updateSkippedBuild");

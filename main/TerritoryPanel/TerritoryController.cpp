@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <span>
 
-#include "Chrome/TypingFocus.hpp"
+#include "Support/TypingFocus.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/Clock.hpp"

@@ -7,7 +7,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "Support/AppLog.hpp"
 #include "Support/FileOps.hpp"
 #include "Support/OutsideText.hpp"

@@ -19,11 +19,12 @@
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
 #include "TerritoryPanel/AccountTerritory.hpp"
+#include "Support/SiteAddresses.hpp"
 #include "Window/HelpMenu.hpp"
 #include "Window/PanelFeed.hpp"
 #include "Window/QuitCoordinator.hpp"
 #include "Window/WindowReactions.hpp"
-#include "Window/WindowServices.hpp"
+#include "SupportServices/WindowServices.hpp"
 #include "Workout/FtpResultSheet.hpp"
 #include "Workout/FtpSheetFeed.hpp"
 #include "recording/workout_recording.hpp"
@@ -65,7 +66,7 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
         [this](const QUrl& url) {
             if (deps_.openUrl) deps_.openUrl(url);
         },
-        HelpMenu::site()});
+        SiteAddresses::site()});
     onboardingShown_ = onboardingVisible();
     if (onboardingShown_) onboarding_->present();
     // Presented afresh each time the stored version drops below the current one; going away reports to usage.

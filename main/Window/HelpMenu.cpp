@@ -5,21 +5,14 @@
 #include "Onboarding/OnboardingFlow.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
+#include "Support/SiteAddresses.hpp"
 #include "Usage/Usage.hpp"
-#include "Window/WindowServices.hpp"
-
-QUrl releaseNotesUrl(const QString& site, const QString& version) {
-    return QUrl(site + QStringLiteral("/changes/#v") + version, QUrl::StrictMode);
-}
+#include "SupportServices/WindowServices.hpp"
 
 HelpMenu::HelpMenu(Settings& settings, WindowServices& services, OpenUrl openUrl, QObject* parent)
     : QObject(parent), settings_(settings), services_(services), openUrl_(std::move(openUrl)) {
     settings_.watch(Usage::enabledKey.name, this, [this] { emit shareUsageChanged(); });
 }
-
-QString HelpMenu::site() { return QStringLiteral(PEDALWICK_SITE_URL); }
-
-QString HelpMenu::supportAddress() { return QStringLiteral(PEDALWICK_SUPPORT_EMAIL); }
 
 bool HelpMenu::shareUsage() const { return settings_.value(Usage::enabledKey); }
 
@@ -31,7 +24,7 @@ void HelpMenu::reopenSetup() { settings_.set(OnboardingFlow::completedKey, 0); }
 void HelpMenu::checkForUpdates() { services_.checkUpdatesNow(); }
 
 void HelpMenu::whatsNew() {
-    const QUrl url = releaseNotesUrl(site(), QCoreApplication::applicationVersion());
+    const QUrl url = releaseNotesUrl(SiteAddresses::site(), QCoreApplication::applicationVersion());
     if (url.isValid()) openUrl_(url);
 }
 
@@ -40,6 +33,6 @@ void HelpMenu::equipmentReports() { services_.showEquipmentReports(); }
 void HelpMenu::sendFeedback() { services_.composeFeedback(sensors_ ? sensors_->connectedDeviceNames() : QStringList()); }
 
 void HelpMenu::emailSupport() {
-    const QUrl url(QStringLiteral("mailto:") + supportAddress());
+    const QUrl url(QStringLiteral("mailto:") + SiteAddresses::supportAddress());
     if (url.isValid()) openUrl_(url);
 }

@@ -9,9 +9,6 @@ class SensorStore;
 class Settings;
 class WindowServices;
 
-// The release-notes page of a version: the product site + "/changes/#v" + the version.
-QUrl releaseNotesUrl(const QString& site, const QString& version);
-
 // The seven entries of the window's Help menu, in order: "Setup & Safety…", "Check for Updates…", "What's
 // New", "Share Usage Data" (a toggle showing the stored consent), "Equipment Reports…", "Send Feedback…" and
 // "Email Support…".
@@ -24,10 +21,6 @@ public:
     using OpenUrl = std::function<void(const QUrl&)>;
 
     HelpMenu(Settings& settings, WindowServices& services, OpenUrl openUrl, QObject* parent = nullptr);
-
-    // The product site and the support address of this build.
-    static QString site();
-    static QString supportAddress();
 
     // The sensor store whose connected devices "Send Feedback…" names (it outlives the menu); without one the
     // mail names none.

@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
+#include "Support/SaveDialogAnswer.hpp"
 #include "SessionLog/SessionLog.hpp"
 #include "Window/WindowTexts.hpp"
 
@@ -15,22 +16,8 @@ QUrl LogExport::startFolder() const { return QUrl::fromLocalFile(AppPaths::saveF
 
 QString LogExport::failureMessage() const { return WindowTexts::exportFailedMessage; }
 
-std::optional<QString> LogExport::chosenPath(const QUrl& chosen) {
-    QString path;
-    if (chosen.isLocalFile()) {
-        path = chosen.toLocalFile();
-    } else if (chosen.scheme().isEmpty() && chosen.path().startsWith(u'/')) {
-        path = chosen.path();
-    } else {
-        return std::nullopt;
-    }
-    const qsizetype typedInFull = path.indexOf(QStringLiteral("//"));
-    if (typedInFull >= 0) path = path.mid(typedInFull + 1);
-    return QDir::cleanPath(path);
-}
-
 bool LogExport::exportTo(const QUrl& destination) {
-    const std::optional<QString> chosen = chosenPath(destination);
+    const std::optional<QString> chosen = chosenSavePath(destination);
     if (!chosen) return fail(destination.toDisplayString(), QStringLiteral("not a local file"));
     const QString& path = *chosen;
     if (const std::optional<QString> failure = log_.exportTo(path)) return fail(path, *failure);

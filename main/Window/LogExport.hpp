@@ -29,10 +29,6 @@ public:
     const QString& failure() const { return failure_; }
     QString failureMessage() const;
 
-    // The local path the save dialog's answer names, or none for an address that is not a local file. The
-    // dialog answers a typed name as the folder's path and the name joined by "/", without a scheme; a name
-    // typed as a full path ("/tmp/x.log") then follows a doubled "/", and is taken as typed.
-    static std::optional<QString> chosenPath(const QUrl& chosen);
     // Copies the session log to `destination` (a local file), replacing what is there. True on success.
     Q_INVOKABLE bool exportTo(const QUrl& destination);
     Q_INVOKABLE void dismissFailure();

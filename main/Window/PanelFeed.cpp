@@ -2,9 +2,8 @@
 
 #include "Panels/PanelsModel.hpp"
 #include "SensorStore/SensorStore.hpp"
-#include "Support/Settings.hpp"
+#include "Support/DistanceUnit.hpp"
 
-const QString PanelFeed::distanceUnitKey = QStringLiteral("distanceUnitKm");
 
 PanelFeed::PanelFeed(SensorStore& sensors, Settings& settings, PanelsModel& panels, QObject* parent)
     : QObject(parent), sensors_(sensors), settings_(settings), panels_(panels) {
@@ -15,7 +14,7 @@ PanelFeed::PanelFeed(SensorStore& sensors, Settings& settings, PanelsModel& pane
                         &SensorStore::planChanged}) {
         connect(&sensors_, signal, this, &PanelFeed::update);
     }
-    settings_.watch(distanceUnitKey, this, [this] { update(); });
+    settings_.watch(distanceUnitKmKey.name, this, [this] { update(); });
     update();
 }
 
@@ -38,8 +37,8 @@ void PanelFeed::update() {
     if (sensors_.gearingActive()) erg.gear = sensors_.gear();
     erg.onShift = [this](int gears) { sensors_.shiftGear(gears); };
     DistanceUnits units;
-    units.km = settings_.value(SettingKey<bool>{distanceUnitKey, false});
-    units.setKm = [this](bool km) { settings_.set(distanceUnitKey, km); };
+    units.km = settings_.value(distanceUnitKmKey);
+    units.setKm = [this](bool km) { settings_.set(distanceUnitKmKey, km); };
     StepSound sound;
     sound.on = sensors_.stepSound();
     sound.toggle = [this] { sensors_.setStepSound(!sensors_.stepSound()); };

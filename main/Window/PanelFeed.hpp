@@ -11,8 +11,6 @@ class Settings;
 class PanelFeed : public QObject {
     Q_OBJECT
 public:
-    static const QString distanceUnitKey;  // "distanceUnitKm"
-
     PanelFeed(SensorStore& sensors, Settings& settings, PanelsModel& panels, QObject* parent = nullptr);
 
 private:

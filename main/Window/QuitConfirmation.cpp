@@ -1,9 +1,10 @@
 #include "Window/QuitConfirmation.hpp"
 
 #include "Window/WindowTexts.hpp"
+#include "Workout/PushFirstTexts.hpp"
 
 QuitConfirmation::QuitConfirmation(WorkoutQuitState& workout, const AccountQuitState* account, QObject* parent)
-    : PushFirstQuestion({{}, {}, WindowTexts::unpushedFirstButton, WindowTexts::quitWithoutPushing}, parent),
+    : PushFirstQuestion({{}, {}, PushFirstTexts::unpushedFirstButton, PushFirstTexts::quitWithoutPushing}, parent),
       workout_(workout), account_(account) {}
 
 void QuitConfirmation::endWithoutAsking() {
@@ -23,16 +24,16 @@ void QuitConfirmation::confirm(Answer answer) {
         return;
     }
     if (question == Question::WorkoutRunning) {
-        ask({{WindowTexts::runningMessage, WindowTexts::runningInformative, WindowTexts::runningFirstButton,
-              WindowTexts::quitWithoutPushing},
+        ask({{PushFirstTexts::runningMessage, PushFirstTexts::runningInformative, PushFirstTexts::runningFirstButton,
+              PushFirstTexts::quitWithoutPushing},
              "app",
              WindowTexts::quitDuringWorkout,
              [this] { workout_.stopWorkout(); },
              [this] { workout_.discardWorkout(); }},
             std::move(answer));
     } else {
-        ask({{WindowTexts::unpushedMessage, WindowTexts::unpushedInformative, WindowTexts::unpushedFirstButton,
-              WindowTexts::quitWithoutPushing},
+        ask({{PushFirstTexts::unpushedMessage, PushFirstTexts::unpushedInformative, PushFirstTexts::unpushedFirstButton,
+              PushFirstTexts::quitWithoutPushing},
              "app",
              WindowTexts::quitWithFinishedWorkout,
              nullptr,

@@ -1,7 +1,7 @@
 #pragma once
 #include <QtQml/qqmlregistration.h>
 
-#include "Window/PushFirstQuestion.hpp"
+#include "Workout/PushFirstQuestion.hpp"
 #include "Support/QuitSeams.hpp"
 
 // The main window's question before a quit that would lose a workout: while one runs, or while a finished one

@@ -4,7 +4,7 @@
 #include "PlanLibrary/PlanLibrary.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Support/Settings.hpp"
-#include "Window/WindowServices.hpp"
+#include "SupportServices/WindowServices.hpp"
 
 WindowReactions::WindowReactions(Targets targets, QObject* parent) : QObject(parent), targets_(std::move(targets)) {
     const auto& result = targets_.sensors.snapshot().ftpResult;

@@ -1,11 +1,11 @@
 #include "Workout/StartConfirmation.hpp"
 
-#include "Window/WindowTexts.hpp"
+#include "Workout/PushFirstTexts.hpp"
 
 namespace {
 const PushFirstQuestion::Wording& startWording() {
-    static const PushFirstQuestion::Wording wording{WindowTexts::unpushedMessage, WindowTexts::startUnpushedInformative,
-                                                    WindowTexts::unpushedFirstButton, WindowTexts::startWithoutPushing};
+    static const PushFirstQuestion::Wording wording{PushFirstTexts::unpushedMessage, PushFirstTexts::startUnpushedInformative,
+                                                    PushFirstTexts::unpushedFirstButton, PushFirstTexts::startWithoutPushing};
     return wording;
 }
 }  // namespace
@@ -20,7 +20,7 @@ void StartConfirmation::request(std::function<void()> start) {
         start();
         return;
     }
-    ask({startWording(), "workout", WindowTexts::startedWithoutPushing, nullptr, nullptr},
+    ask({startWording(), "workout", PushFirstTexts::startedWithoutPushing, nullptr, nullptr},
         [start = std::move(start)](bool goOn) {
             if (goOn) start();
         });

@@ -2,7 +2,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-#include "Window/PushFirstQuestion.hpp"
+#include "Workout/PushFirstQuestion.hpp"
 #include "Support/QuitSeams.hpp"
 
 // The question before a new workout (a run, a ride, a mock swim or a plan) while the finished one still waits

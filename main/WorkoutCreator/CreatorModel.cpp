@@ -7,7 +7,7 @@
 #include "PlanText/PlanText.hpp"
 #include "Popovers/PopoverSeams.hpp"
 #include "Support/FileOps.hpp"
-#include "Window/HelpMenu.hpp"
+#include "Support/SiteAddresses.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorDialogs.hpp"
 #include "WorkoutCreator/CreatorTexts.hpp"
@@ -59,7 +59,7 @@ void CreatorModel::check() {
     if (wasValid != valid()) emit canSaveAndStartChanged();
 }
 
-QUrl CreatorModel::guide() { return QUrl(HelpMenu::site() + QStringLiteral("/workouts/")); }
+QUrl CreatorModel::guide() { return QUrl(SiteAddresses::site() + QStringLiteral("/workouts/")); }
 
 void CreatorModel::openGuide() {
     const QUrl page = guide();

@@ -12,7 +12,7 @@
 
 #include "../Account/account_fixture.hpp"
 #include "Account/AccountTexts.hpp"
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "App/HandedOverArguments.hpp"
 #include "App/SingleInstance.hpp"
 #include "SessionLog/SessionLog.hpp"

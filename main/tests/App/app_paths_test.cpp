@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 #include "support/log_capture.hpp"
 
 namespace {

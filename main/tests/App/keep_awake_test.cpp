@@ -19,8 +19,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "App/Inhibitor.hpp"
-#include "App/KeepAwake.hpp"
+#include "Support/Inhibitor.hpp"
+#include "Support/KeepAwake.hpp"
 #include "support/log_capture.hpp"
 
 namespace {

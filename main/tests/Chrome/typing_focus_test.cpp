@@ -7,7 +7,7 @@
 #include <QTest>
 #include <memory>
 
-#include "Chrome/TypingFocus.hpp"
+#include "Support/TypingFocus.hpp"
 
 namespace stand_in {
 // Stands in for QtWebEngine's view, which this test program does not link.

@@ -15,7 +15,7 @@
 
 #include "Extras/ExtraPanels.hpp"
 #include "LandscapePanel/LandscapeController.hpp"
-#include "Window/PanelFeed.hpp"
+#include "Support/DistanceUnit.hpp"
 #include "canvas_window.hpp"
 
 namespace {
@@ -49,7 +49,7 @@ struct LandscapePanelTest : WebEngineCanvasTest {
 };
 
 TEST_F(LandscapePanelTest, TheSceneGetsTheUpdatesRestartsPerWorkoutAndAnswersFrameStatistics) {
-    h.settings.set(PanelFeed::distanceUnitKey, true);
+    h.settings.set(distanceUnitKmKey, true);
     showCanvas();
     showPanel(ExtraPanelID::landscape);
     EXPECT_EQ(panel()->property("title").toString(), QStringLiteral("Landscape"));
@@ -62,7 +62,7 @@ TEST_F(LandscapePanelTest, TheSceneGetsTheUpdatesRestartsPerWorkoutAndAnswersFra
     ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() == 1; }, 10'000));
     EXPECT_EQ(received()[0].toArray(), (QJsonArray{0, QStringLiteral("none"), 1000, QStringLiteral("km")}));
 
-    h.settings.set(PanelFeed::distanceUnitKey, false);
+    h.settings.set(distanceUnitKmKey, false);
     h.clock.advance(5);
     h.sensors->startWorkout(recording::WorkoutMode::Running);
     tick(0.5);
@@ -96,7 +96,7 @@ TEST_F(LandscapePanelTest, TheSceneGetsTheUpdatesRestartsPerWorkoutAndAnswersFra
 }
 
 TEST_F(LandscapePanelTest, DuringASimulatedRide) {
-    h.settings.set(PanelFeed::distanceUnitKey, true);
+    h.settings.set(distanceUnitKmKey, true);
     h.ride({simcatalog::trainer()}, 5);
     h.sensors->startWorkout(recording::WorkoutMode::Biking);
     showCanvas();

@@ -28,8 +28,8 @@ TEST(HelpMenuEntries, ReachTheirServices) {
     h.help.emailSupport();
     h.help.whatsNew();
     ASSERT_EQ(h.opened.size(), 2u);
-    EXPECT_EQ(h.opened[0], QUrl(QStringLiteral("mailto:") + HelpMenu::supportAddress()));
-    EXPECT_EQ(h.opened[1], releaseNotesUrl(HelpMenu::site(), QCoreApplication::applicationVersion()));
+    EXPECT_EQ(h.opened[0], QUrl(QStringLiteral("mailto:") + SiteAddresses::supportAddress()));
+    EXPECT_EQ(h.opened[1], releaseNotesUrl(SiteAddresses::site(), QCoreApplication::applicationVersion()));
 }
 
 TEST(HelpMenuEntries, FeedbackNamesTheConnectedDevices) {

@@ -14,6 +14,7 @@
 
 #include "SessionLog/SessionLog.hpp"
 #include "Support/Clock.hpp"
+#include "Support/SaveDialogAnswer.hpp"
 #include "Window/LogExport.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/find_item.hpp"
@@ -154,7 +155,7 @@ TEST(LogExportChoice, TheDialogsAnswerBecomesThePathTheUserMeant) {
         {QUrl(QStringLiteral("https://example.invalid/log")), std::nullopt},
         {QUrl(QStringLiteral("relative/x.log")), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(LogExport::chosenPath(c.chosen), c.path) << c.chosen.toString().toStdString();
+    for (const Case& c : cases) EXPECT_EQ(chosenSavePath(c.chosen), c.path) << c.chosen.toString().toStdString();
 }
 
 TEST_F(LogExportTest, ANonLocalAddressIsRefused) {

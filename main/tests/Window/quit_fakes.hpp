@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "Account/AccountStatus.hpp"
+#include "Workout/PushFirstQuestion.hpp"
 #include "Support/QuitSeams.hpp"
-#include "Window/PushFirstQuestion.hpp"
 
 struct FakeWorkout : WorkoutQuitState {
     bool running = false;

@@ -16,7 +16,7 @@
 #include "Window/ContentView.hpp"
 #include "Window/HelpMenu.hpp"
 #include "Window/QuitCoordinator.hpp"
-#include "Window/WindowServices.hpp"
+#include "SupportServices/WindowServices.hpp"
 #include "quit_fakes.hpp"
 
 struct RecordingServices : WindowServices {

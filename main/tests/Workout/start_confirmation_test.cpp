@@ -5,7 +5,7 @@
 
 #include <QSignalSpy>
 
-#include "Window/WindowTexts.hpp"
+#include "Workout/PushFirstTexts.hpp"
 #include "Window/quit_fakes.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "support/log_capture.hpp"
@@ -57,7 +57,7 @@ TEST(StartConfirmationTest, AsksOnlyWhenAFinishedWorkoutWouldBeLost) {
         EXPECT_EQ(logged, c.answer == Answer::startAnyway);
         if (logged) {
             EXPECT_EQ(capture.records()[0].target, "workout");
-            EXPECT_EQ(capture.records()[0].message, WindowTexts::startedWithoutPushing.toStdString());
+            EXPECT_EQ(capture.records()[0].message, PushFirstTexts::startedWithoutPushing.toStdString());
         }
         EXPECT_EQ(fakes.workout.stops, 0);
     }
@@ -83,9 +83,9 @@ TEST(StartConfirmationTest, SpeaksWithTheQuitQuestionsWords) {
     FakeWorkout workout;
     StartConfirmation confirmation(workout, nullptr);
     EXPECT_EQ(wordingOf(confirmation),
-              (QStringList{WindowTexts::unpushedMessage,
+              (QStringList{PushFirstTexts::unpushedMessage,
                            "Push it before starting a new workout? Starting now discards it.",
-                           WindowTexts::unpushedFirstButton, "Start Without Pushing", WindowTexts::cancel}));
+                           PushFirstTexts::unpushedFirstButton, "Start Without Pushing", PushFirstTexts::cancel}));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "Extras/ExtrasStore.hpp"
 #include "PlanLibrary/PlanLibrary.hpp"
 #include "Window/WindowReactions.hpp"
-#include "Window/WindowServices.hpp"
+#include "SupportServices/WindowServices.hpp"
 #include "plan/builtin_plans.hpp"
 
 namespace {

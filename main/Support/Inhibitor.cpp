@@ -1,4 +1,4 @@
-#include "App/Inhibitor.hpp"
+#include "Support/Inhibitor.hpp"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

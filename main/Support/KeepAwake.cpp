@@ -1,8 +1,8 @@
-#include "App/KeepAwake.hpp"
+#include "Support/KeepAwake.hpp"
 
 #include <QDBusConnection>
 
-#include "App/Inhibitor.hpp"
+#include "Support/Inhibitor.hpp"
 #include "Support/AppLog.hpp"
 
 const QString KeepAwake::inFrontReason = QStringLiteral("PedalWick is in front");

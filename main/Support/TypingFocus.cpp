@@ -1,4 +1,4 @@
-#include "Chrome/TypingFocus.hpp"
+#include "Support/TypingFocus.hpp"
 
 #include <QQuickItem>
 #include <QWindow>

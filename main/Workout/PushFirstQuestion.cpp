@@ -1,7 +1,7 @@
-#include "Window/PushFirstQuestion.hpp"
+#include "Workout/PushFirstQuestion.hpp"
 
 #include "Support/AppLog.hpp"
-#include "Window/WindowTexts.hpp"
+#include "Workout/PushFirstTexts.hpp"
 
 PushFirstQuestion::PushFirstQuestion(Wording idle, QObject* parent) : QObject(parent), idle_(std::move(idle)) {}
 
@@ -42,4 +42,4 @@ void PushFirstQuestion::close() {
     emit questionChanged();
 }
 
-QString PushFirstQuestion::thirdButton() const { return WindowTexts::cancel; }
+QString PushFirstQuestion::thirdButton() const { return PushFirstTexts::cancel; }

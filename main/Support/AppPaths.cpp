@@ -1,4 +1,4 @@
-#include "App/AppPaths.hpp"
+#include "Support/AppPaths.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -25,12 +25,15 @@ set_tests_properties(core.sanitized PROPERTIES LABELS unit
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 set(PEDALWICK_FUZZ_SECONDS 10 CACHE STRING "How long each fuzz target runs in the test run")
+# Each target lies in the checked tree's folder of its source, its seeds in corpus/<target> beside the source.
 file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/fuzz/*_fuzz.cpp
-  ${CMAKE_SOURCE_DIR}/main/tests/fuzz/*_fuzz.cpp)
+  ${CMAKE_SOURCE_DIR}/main/*/fuzz/*_fuzz.cpp)
 foreach(source ${fuzz_sources})
   get_filename_component(name ${source} NAME_WE)
+  get_filename_component(folder ${source} DIRECTORY)
+  file(RELATIVE_PATH folder_in_tree ${CMAKE_SOURCE_DIR} ${folder})
   add_test(NAME fuzz.${name}
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzz-target ${checked_dir}/core/fuzz/${name}
-            ${CMAKE_SOURCE_DIR}/core/fuzz/corpus/${name} ${PEDALWICK_FUZZ_SECONDS})
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-fuzz-target ${checked_dir}/${folder_in_tree}/${name}
+            ${folder}/corpus/${name} ${PEDALWICK_FUZZ_SECONDS})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz)
 endforeach()

@@ -11,6 +11,7 @@ add_compile_options(-Wall -Wextra -Wpedantic)
 
 include(Batches)
 include(HeaderCheck)
+include(Fuzz)
 
 # mold links the many test programs several times faster than the default linker.
 include(CheckLinkerFlag)

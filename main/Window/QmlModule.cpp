@@ -3,11 +3,20 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-// Generated with the module; linking it by name keeps the registration in a static build of the library.
+// Generated with the modules (the views' and one a floor); linking them by name keeps the registration in a
+// static build of the libraries.
 void qml_register_types_Pedalwick();
+void qml_register_types_Pedalwick_Base();
+void qml_register_types_Pedalwick_Devices();
+void qml_register_types_Pedalwick_State();
+void qml_register_types_Pedalwick_Features();
 
 void prepareQmlEngine(QQmlEngine& engine) {
     static const bool registered = [] {
+        qml_register_types_Pedalwick_Base();
+        qml_register_types_Pedalwick_Devices();
+        qml_register_types_Pedalwick_State();
+        qml_register_types_Pedalwick_Features();
         qml_register_types_Pedalwick();
         return true;
     }();

@@ -2,6 +2,7 @@
 
 #include "support/qt_printers.hpp"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 
+#include "Support/SiteAddresses.hpp"
 #include "window_harness.hpp"
 
 namespace {

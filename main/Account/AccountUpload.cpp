@@ -4,6 +4,7 @@
 #include "Account/AccountTexts.hpp"
 #include "Account/AnswerReading.hpp"
 #include "Support/Clock.hpp"
+#include "Support/Http.hpp"
 #include "recording/workout_payload.hpp"
 #include "recording/workout_recording.hpp"
 

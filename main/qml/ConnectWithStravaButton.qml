@@ -12,7 +12,8 @@ ChromeButton {
     tint: Theme.hex(0xFC5200)
     Accessible.role: Accessible.Button
     Accessible.name: "Connect with Strava"
-    ToolTip.visible: hovering
+    // A tip still waiting to show when the popover closes has no window to open in.
+    ToolTip.visible: hovering && Window.window !== null
     ToolTip.delay: 600
     ToolTip.text: "Connect with Strava"
 }

@@ -147,7 +147,8 @@ PixelBox {
             objectName: "shareEquipmentReports"
             readonly property bool checked: section.model?.shareEquipmentReports ?? false
             spacing: 6
-            ToolTip.visible: consentHover.hovered
+            // A tip still waiting to show when the popover closes has no window to open in.
+            ToolTip.visible: consentHover.hovered && Window.window !== null
             ToolTip.delay: 600
             ToolTip.text: "Sends which devices this workout used, their make and firmware, how often they dropped, and your ✓ or ✕. No workout data. Help → Equipment Reports… shows what was sent."
             Rectangle {

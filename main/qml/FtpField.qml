@@ -15,7 +15,8 @@ Rectangle {
     border.width: 1
     border.color: Theme.withOpacity(Theme.ink, 0.25)
 
-    ToolTip.visible: hover.hovered
+    // A tip still waiting to show when the popover closes has no window to open in.
+    ToolTip.visible: hover.hovered && Window.window !== null
     ToolTip.delay: 600
     ToolTip.text: "Your FTP in watts, for Zwift .zwo plans. FTP tests fill it in."
 

@@ -82,7 +82,8 @@ Column {
                 visible: fileRow.editable
                 title: "✎"
                 onActivated: root.section.edit(fileRow.path)
-                ToolTip.visible: editHover.hovered
+                // A tip still waiting to show when the popover closes has no window to open in.
+                ToolTip.visible: editHover.hovered && Window.window !== null
                 ToolTip.delay: 600
                 ToolTip.text: "Edit in the workout creator"
                 HoverHandler {
@@ -94,7 +95,8 @@ Column {
                 visible: fileRow.deletable
                 title: "✕"
                 onActivated: root.section.askDelete(fileRow.path)
-                ToolTip.visible: deleteHover.hovered
+                // A tip still waiting to show when the popover closes has no window to open in.
+                ToolTip.visible: deleteHover.hovered && Window.window !== null
                 ToolTip.delay: 600
                 ToolTip.text: "Delete"
                 HoverHandler {

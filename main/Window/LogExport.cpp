@@ -1,7 +1,7 @@
 #include "Window/LogExport.hpp"
 
-#include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 #include "Support/AppPaths.hpp"
 #include "Support/SaveDialogAnswer.hpp"

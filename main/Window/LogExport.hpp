@@ -2,7 +2,6 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 class SessionLog;

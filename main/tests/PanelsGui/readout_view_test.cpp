@@ -73,13 +73,16 @@ TEST_F(ReadoutViewTest, AWideValueShrinksAndTheClockKeepsItsSize) {
     readout->setProperty("unit", QStringLiteral("W"));
     readout->setProperty("clock", QVariantMap{{"label", "step left"}, {"value", "1:02:05"}});
     readout->setProperty("detail", QStringLiteral("step 2/5 · 31:40 left overall"));
-    settle();
     QQuickItem* clock = in(readout, "readoutClock");
-    const double clockWidth = clock->width();
     QQuickItem* value = in(readout, "readoutValue");
+    // On a loaded machine the first layout can take longer than a fixed pause.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock->width() > 0 && value->property("contentHeight").toDouble() > 0; }));
+    settle();
+    const double clockWidth = clock->width();
     const double fullHeight = value->property("contentHeight").toDouble();
 
     readout->setProperty("value", QStringLiteral("123456789"));
+    QTest::qWaitFor([&] { return value->property("contentHeight").toDouble() < fullHeight; });
     settle();
     EXPECT_EQ(clock->width(), clockWidth) << "the clock is never squeezed";
     EXPECT_LT(value->property("contentHeight").toDouble(), fullHeight) << "the value shrinks";

@@ -30,7 +30,10 @@ void AccountRequests::sendOnce(const QByteArray& method, const QString& path, st
                 tokens_.dropAccessToken(token);
                 return sendOnce(method, path, body, authorized, true, done);
             }
-            if (answer.successful()) return done(answer.body);
+            if (answer.successful()) {
+                if (succeeded_) succeeded_();
+                return done(answer.body);
+            }
             const auto message = answerMessage(answer.body);
             done(Err{AccountError::message(message ? *message : AccountTexts::serverAnswered(answer.status))});
         });

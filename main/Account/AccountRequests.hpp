@@ -19,8 +19,10 @@ public:
     // The answer of a request: its body on success.
     using Reply = std::function<void(AccountResult<QByteArray>)>;
 
-    AccountRequests(const std::optional<AccountConfig>& config, AccountTokens& tokens, const AccountHttp& http)
-        : config_(config), tokens_(tokens), http_(http) {}
+    // `succeeded` hears of every request answered with success, before its caller does.
+    AccountRequests(const std::optional<AccountConfig>& config, AccountTokens& tokens, const AccountHttp& http,
+                    std::function<void()> succeeded)
+        : config_(config), tokens_(tokens), http_(http), succeeded_(std::move(succeeded)) {}
 
     // One request: `path` below the API base without a leading "/" (already percent-encoded; join server ids
     // with `pathSegment`), the JSON `body` if any, and whether it carries the access token.
@@ -33,4 +35,5 @@ private:
     const std::optional<AccountConfig>& config_;
     AccountTokens& tokens_;
     const AccountHttp& http_;
+    const std::function<void()> succeeded_;
 };

@@ -12,8 +12,8 @@ AccountStore::AccountStore(std::optional<AccountConfig> config, Services service
       tokens_(config_, services.secrets, services.settings, services.clock, http_, timing_.expiryMarginSeconds,
               {.clearSession = [this] { clearSession(); },
                .signedInAtLaunch = [this] { scheduler_.post([this] { user_.reloadAtStart(); }); }}),
-      requests_(config_, tokens_, http_),
-      user_(requests_, tokens_, operations_),
+      requests_(config_, tokens_, http_, [this] { user_.requestSucceeded(); }),
+      user_(requests_, tokens_, operations_, scheduler_, timing_),
       signIn_(config_, {tokens_, user_, operations_}, scheduler_, openUrl_, timing_),
       strava_({requests_, tokens_, user_, operations_}, scheduler_, openUrl_, timing_),
       upload_(requests_, operations_, scheduler_, services.clock, timing_, std::move(services.pushResult)),
@@ -25,7 +25,7 @@ AccountStore::AccountStore(std::optional<AccountConfig> config, Services service
     connect(&signIn_, &AccountSignIn::signingInChanged, this, &AccountStore::busyChanged);
     connect(&operations_, &AccountOperations::statusTextChanged, this, &AccountStore::statusTextChanged);
     tokens_.loadKeyring();
-    user_.reloadEvery(scheduler_, timing_.userReloadSeconds);
+    user_.reloadEvery(timing_.userReloadSeconds);
 }
 
 AccountStore::~AccountStore() = default;

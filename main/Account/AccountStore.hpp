@@ -85,7 +85,7 @@ public:
 
     // Makes the store with the configuration read at start (none: not configured), asks the keychain for the
     // stored sign-in when configured (without waiting for its answer), and starts the hourly reload of the
-    // user; the start-up reload follows the keychain's answer.
+    // user; the start-up reload follows the keychain's answer, and a user that fails to load is tried again.
     AccountStore(std::optional<AccountConfig> config, Services services, Timing timing, QObject* parent = nullptr);
     ~AccountStore() override;
 

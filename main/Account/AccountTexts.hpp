@@ -10,6 +10,10 @@ inline const QString signInExpired = QStringLiteral("Your sign-in expired; sign 
 // A refresh of the sign-in that did not get through (no network, the provider down, an unreadable answer).
 inline const QString stillSignedIn = QStringLiteral("Can't reach PedalWick; you're still signed in");
 inline const QString tokenRefused = QStringLiteral("Authgear refused the sign-in");
+// What the identity provider answered to a refresh that neither renewed nor refused the sign-in, for the log:
+// "Authgear answered 503".
+inline QString providerAnswered(int status) { return QStringLiteral("Authgear answered %1").arg(status); }
+inline const QString providerAnswerUnreadable = QStringLiteral("Authgear's answer could not be read");
 inline const QString signingIn = QStringLiteral("Signing in…");
 inline const QString signedIn = QStringLiteral("Signed in");
 inline const QString signedOut = QStringLiteral("Signed out");

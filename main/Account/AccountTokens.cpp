@@ -76,25 +76,27 @@ QUrl AccountTokens::providerUrl(const QString& path) const {
     return config_ ? appendPath(config_->authgearEndpoint, path) : QUrl();
 }
 
-void AccountTokens::tokenRequest(const QMap<QString, QString>& fields, std::function<void(AccountResult<Unit>)> done) {
-    if (!config_) return done(Err{AccountError::message(AccountTexts::notConfigured)});
+void AccountTokens::askForTokens(const QMap<QString, QString>& fields,
+                                 std::function<void(Result<Unit, TokenFailure>)> done) {
+    using Why = TokenFailure::Why;
     HttpRequest request{"POST", providerUrl(QStringLiteral("oauth2/token")), {{"Content-Type", formType}}, form(fields)};
     const quint64 session = session_;
     http_.send(std::move(request), [this, session, done](HttpOutcome outcome) {
-        if (!outcome) return done(Err{AccountError::transport(outcome.error().description)});
+        if (!outcome) return done(Err{TokenFailure{Why::Transport, outcome.error().description}});
         const QByteArray& body = outcome->body;
         // Only 400 and 401 say the grant (the code, the refresh token) or the client is no good; any other
         // status, or an answer that cannot be read, says nothing about it.
         if (outcome->status == 400 || outcome->status == 401) {
-            return done(Err{AccountError::refused(AccountTexts::tokenRefused)});
+            return done(Err{TokenFailure{Why::Refused, AccountTexts::tokenRefused}});
+        }
+        if (outcome->status != 200) {
+            return done(Err{TokenFailure{Why::Answered, AccountTexts::providerAnswered(outcome->status)}});
         }
         const auto answer =
-            outcome->status == 200
-                ? account::read_token_response(std::string_view(body.constData(), static_cast<size_t>(body.size())))
-                : std::nullopt;
-        if (!answer) return done(Err{AccountError::message(AccountTexts::tokenRefused)});
+            account::read_token_response(std::string_view(body.constData(), static_cast<size_t>(body.size())));
+        if (!answer) return done(Err{TokenFailure{Why::Answered, AccountTexts::providerAnswerUnreadable}});
         // The sign-in was forgotten while the answer travelled: keeping its tokens would bring it back.
-        if (session != session_) return done(Err{AccountError::message(AccountTexts::signInNeeded)});
+        if (session != session_) return done(Err{TokenFailure{Why::Ended, AccountTexts::signInNeeded}});
         accessToken_ = QString::fromStdString(answer->access_token);
         accessExpiry_ = clock_.monotonicSeconds() + answer->expires_in - expiryMarginSeconds_;
         if (answer->refresh_token) refreshToken_.write(QString::fromStdString(*answer->refresh_token));
@@ -105,6 +107,19 @@ void AccountTokens::tokenRequest(const QMap<QString, QString>& fields, std::func
             }
         }
         done(Unit{});
+    });
+}
+
+void AccountTokens::tokenRequest(const QMap<QString, QString>& fields, std::function<void(AccountResult<Unit>)> done) {
+    if (!config_) return done(Err{AccountError::message(AccountTexts::notConfigured)});
+    askForTokens(fields, [done](Result<Unit, TokenFailure> answer) {
+        if (answer) return done(Unit{});
+        switch (answer.error().why) {
+        case TokenFailure::Why::Transport: return done(Err{AccountError::transport(answer.error().text)});
+        case TokenFailure::Why::Refused: return done(Err{AccountError::refused(AccountTexts::tokenRefused)});
+        case TokenFailure::Why::Answered: return done(Err{AccountError::message(AccountTexts::tokenRefused)});
+        case TokenFailure::Why::Ended: return done(Err{AccountError::message(AccountTexts::signInNeeded)});
+        }
     });
 }
 
@@ -119,19 +134,21 @@ void AccountTokens::validAccessToken(std::function<void(AccountResult<QString>)>
     if (refreshing_) return;  // the refresh in flight answers this caller too
     refreshing_ = true;
     const quint64 session = session_;
-    tokenRequest({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+    askForTokens({{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
                   {QStringLiteral("refresh_token"), *refresh},
                   {QStringLiteral("client_id"), config_->clientID}},
-                 [this, session](AccountResult<Unit> refreshed) {
-                     if (session != session_) {
+                 [this, session](Result<Unit, TokenFailure> refreshed) {
+                     using Why = TokenFailure::Why;
+                     if (session != session_ || (!refreshed && refreshed.error().why == Why::Ended)) {
                          finishRefresh(Err{AccountError::message(AccountTexts::signInNeeded)});
-                     } else if (!refreshed && refreshed.error().kind == AccountError::Kind::Refused) {
+                     } else if (!refreshed && refreshed.error().why == Why::Refused) {
                          hooks_.clearSession();
                          finishRefresh(Err{AccountError::message(AccountTexts::signInExpired)});
                      } else if (!refreshed || !accessToken_) {
                          // Not a refusal: the refresh token and the sign-in stay, the next request tries again.
+                         // The log says what happened on the way, never that the sign-in was refused.
                          appWarn("account", QStringLiteral("Renewing the sign-in failed: ") +
-                                                cleanOutsideText(refreshed ? QString() : refreshed.error().description()));
+                                                cleanOutsideText(refreshed ? QString() : refreshed.error().text));
                          finishRefresh(Err{AccountError::transport(AccountTexts::stillSignedIn)});
                      } else {
                          finishRefresh(*accessToken_);

@@ -78,6 +78,13 @@ signals:
     void statusChanged();
 
 private:
+    // How a request to the token endpoint failed: what the network said, the provider's refusal of the grant
+    // (400, 401), another answer (its text for the log), or a sign-in forgotten while the answer travelled.
+    struct TokenFailure {
+        enum class Why { Transport, Refused, Answered, Ended } why;
+        QString text;
+    };
+    void askForTokens(const QMap<QString, QString>& fields, std::function<void(Result<Unit, TokenFailure>)> done);
     void keyringAnswered();
     void finishRefresh(AccountResult<QString> outcome);
 

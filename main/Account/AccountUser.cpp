@@ -1,13 +1,27 @@
 #include "Account/AccountUser.hpp"
 
+#include <algorithm>
+
 #include "Account/AccountRequests.hpp"
 #include "Account/AccountTexts.hpp"
 #include "Account/AccountTokens.hpp"
 #include "Account/AnswerReading.hpp"
 #include "json/writer.hpp"
 
+AccountUser::AccountUser(AccountRequests& requests, const AccountTokens& tokens, AccountOperations& operations,
+                         Scheduler& scheduler, const AccountTiming& timing)
+    : requests_(requests), tokens_(tokens), operations_(operations), scheduler_(scheduler), timing_(timing) {
+    // Once anything else shows on the status line, the failure is no longer there to withdraw.
+    connect(&operations_, &AccountOperations::statusTextChanged, this, [this] {
+        if (operations_.status() != failureShown_) failureShown_.clear();
+    });
+}
+
 void AccountUser::load(std::function<void(AccountResult<Unit>)> done) {
-    ask("GET", QStringLiteral("api/me"), std::nullopt, std::move(done));
+    ask("GET", QStringLiteral("api/me"), std::nullopt, [this, done = std::move(done)](AccountResult<Unit> loaded) {
+        if (!loaded) loadFailed(loaded.error());
+        done(loaded);
+    });
 }
 
 void AccountUser::reloadAtStart() {
@@ -16,10 +30,44 @@ void AccountUser::reloadAtStart() {
     });
 }
 
-void AccountUser::reloadEvery(Scheduler& scheduler, double seconds) {
-    hourlyReload_ = scheduler.every(seconds, [this] {
+void AccountUser::reloadEvery(double seconds) {
+    hourlyReload_ = scheduler_.every(seconds, [this] {
         if (tokens_.state() == AccountState::signedIn) load([](AccountResult<Unit>) {});
     });
+}
+
+void AccountUser::loadFailed(const AccountError& error) {
+    if (user_ || tokens_.state() != AccountState::signedIn || retry_.active()) return;
+    if (retryPause_ == 0.0) {
+        retryPause_ = timing_.userRetryFirstSeconds;
+        failureShown_ = error.description();
+    } else {
+        retryPause_ = std::min(2.0 * retryPause_, timing_.userRetryLongestSeconds);
+    }
+    retry_ = scheduler_.after(retryPause_, [this] { retryNow(); });
+}
+
+void AccountUser::retryNow() {
+    retry_.cancel();
+    if (user_ || tokens_.state() != AccountState::signedIn) return stopRetrying();
+    // A try that fails again says nothing: the status keeps what the first failure said.
+    load([](AccountResult<Unit>) {});
+}
+
+void AccountUser::requestSucceeded() {
+    // The way to the server is open again; a load in flight is not waited on, it answers for itself.
+    if (retry_.active()) retryNow();
+}
+
+void AccountUser::stopRetrying() {
+    retry_.cancel();
+    retryPause_ = 0.0;
+    failureShown_.clear();
+}
+
+void AccountUser::forget() {
+    stopRetrying();
+    setUser(std::nullopt);
 }
 
 void AccountUser::sendForUser(const QByteArray& method, const QString& path,
@@ -63,6 +111,9 @@ void AccountUser::answered(quint64 asked, quint64 session, account::APIUser user
     // answer that took longer would otherwise undo what a later request changed (a saved FTP).
     if (session != tokens_.session() || asked < userShownFrom_) return;
     userShownFrom_ = asked;
+    // The failure the status line still shows is over once a user has loaded.
+    if (!failureShown_.isEmpty() && operations_.status() == failureShown_) operations_.setStatus(QString());
+    stopRetrying();
     setUser(std::move(user));
 }
 

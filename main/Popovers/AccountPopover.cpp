@@ -1,6 +1,7 @@
 #include "Popovers/AccountPopover.hpp"
 
 #include "Account/AccountStore.hpp"
+#include "Popovers/PopoverTexts.hpp"
 
 AccountPopover::AccountPopover(AccountStore& account, QObject* parent) : QObject(parent), account_(account) {
     connect(&account_, &AccountStatus::statusChanged, this, &AccountPopover::changed);
@@ -16,12 +17,14 @@ QString AccountPopover::signedInRow() const {
 }
 
 QString AccountPopover::stravaRow() const {
+    if (loadingUser()) return PopoverTexts::loadingUser;
     if (!account_.stravaConnected()) return QStringLiteral("not connected");
     const auto& name = account_.user()->strava.athlete_name;
     return name ? QString::fromStdString(*name) : QStringLiteral("connected");
 }
 
 QString AccountPopover::ftpRow() const {
+    if (loadingUser()) return PopoverTexts::loadingUser;
     const auto& user = account_.user();
     if (!user || !user->ftp) return QStringLiteral("no test yet");
     const QString test = user->ftp->test == "ramp" ? QStringLiteral("ramp test") : QStringLiteral("20-min test");
@@ -29,6 +32,8 @@ QString AccountPopover::ftpRow() const {
 }
 
 bool AccountPopover::stravaConnected() const { return account_.stravaConnected(); }
+// Until then nothing is known of the account's Strava link: the rider is not sent through Strava's page again.
+bool AccountPopover::loadingUser() const { return account_.signedIn() && !account_.hasUser(); }
 
 QString AccountPopover::statusLine() const { return account_.status().toUpper(); }
 

@@ -20,6 +20,8 @@ class AccountPopover : public QObject {
     Q_PROPERTY(QString stravaRow READ stravaRow NOTIFY changed)
     Q_PROPERTY(QString ftpRow READ ftpRow NOTIFY changed)
     Q_PROPERTY(bool stravaConnected READ stravaConnected NOTIFY changed)
+    // Signed in, and the user has not loaded yet: the Strava and FTP rows say so, and no Strava key shows.
+    Q_PROPERTY(bool loadingUser READ loadingUser NOTIFY changed)
     // For the Strava key, which calls the store itself.
     Q_PROPERTY(AccountStore* account READ account CONSTANT)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY changed)
@@ -32,11 +34,12 @@ public:
     bool checkingKeyring() const { return account_.checkingKeyring(); }
     // "SIGNED IN": the e-mail address, or "yes" when none is known.
     QString signedInRow() const;
-    // "STRAVA": the athlete's name, "connected" without one, or "not connected".
+    // "STRAVA": the athlete's name, "connected" without one, "not connected", or "loading…".
     QString stravaRow() const;
-    // "FTP": "250 W · ramp test", "250 W · 20-min test" for any other test, or "no test yet".
+    // "FTP": "250 W · ramp test", "250 W · 20-min test" for any other test, "no test yet", or "loading…".
     QString ftpRow() const;
     bool stravaConnected() const;
+    bool loadingUser() const;
     AccountStore* account() const { return &account_; }
     // The store's status in capitals; empty shows no line.
     QString statusLine() const;

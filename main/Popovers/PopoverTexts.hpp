@@ -13,6 +13,8 @@ inline const QString endPlanRun = QStringLiteral("End plan · Free run");
 inline const QString endPlanRide = QStringLiteral("End plan · Free ride");
 inline const QString shownSuffix = QStringLiteral(" · On");
 inline const QString deleteInformative = QStringLiteral("The plan moves to the Trash.");
+// The account popover's Strava and FTP rows while signed in and the user has not loaded.
+inline const QString loadingUser = QStringLiteral("loading…");
 
 inline QString wrongSport(plan::PlanSport sport) {
     return QStringLiteral("That plan is for a ") +

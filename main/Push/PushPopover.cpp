@@ -98,6 +98,8 @@ PushPopover::FirstKey PushPopover::firstKey() const {
     if (!recording_) return FirstKey::None;
     if (!signedIn()) return FirstKey::PushToWebhook;
     if (jobOfThisWorkout()) return activityUrl() ? FirstKey::ViewOnStrava : FirstKey::None;
+    // Until the user has loaded, where a push could go is unknown; the status line tells why it waits.
+    if (!deps_.account->hasUser()) return FirstKey::None;
     if (deps_.account->stravaConnected()) return FirstKey::PushToStrava;
     return deps_.account->webhookConfigured() ? FirstKey::Push : FirstKey::StravaKey;
 }

@@ -96,7 +96,7 @@ Column {
     }
     Row {
         objectName: "stravaKeys"
-        visible: root.model?.signedIn ?? false
+        visible: (root.model?.signedIn ?? false) && !root.model.loadingUser
         spacing: 8
         ChromeButton {
             objectName: "disconnectStravaKey"

@@ -20,6 +20,8 @@ Control interface (JSON bodies; never recorded as requests):
                         with N bytes of "x" written a chunk at a time with a pause between chunks, declaring
                         their length only when "declare" is true (otherwise the end of the body is the end of
                         the connection); GET /_peer/state tells how far each stream got.
+  POST /_peer/unscript  {"path": "/oauth2/token"}: forgets the scripted answers still queued for that path (the
+                        service is well again).
   GET  /_peer/requests  The recorded requests in arrival order: {"method", "path", "query", "headers" (names
                         in lower case), "body" (text)}.
   GET  /_peer/tokens    Every code and token issued so far (access, refresh and id tokens, codes).
@@ -272,6 +274,9 @@ class Handler(BaseHTTPRequestHandler):
         with STATE.lock:
             if command == "script" and method == "POST":
                 STATE.scripts.append(request)
+                self.answer(200, {})
+            elif command == "unscript" and method == "POST":
+                STATE.scripts = [entry for entry in STATE.scripts if entry.get("path") != request.get("path")]
                 self.answer(200, {})
             elif command == "requests":
                 self.answer(200, STATE.requests)

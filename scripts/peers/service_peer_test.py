@@ -93,6 +93,14 @@ class ServicePeerTest(unittest.TestCase):
         recorded = json.loads(self.call("GET", "/_peer/requests")[1])
         self.assertEqual([r["path"] for r in recorded], ["/api/me"] * 3)
 
+    def test_unscript_forgets_what_is_queued_for_its_path_only(self):
+        self.call("POST", "/_peer/script", body={"path": "/api/me", "status": 503, "times": 50})
+        self.call("POST", "/_peer/script", body={"path": "/api/usage", "status": 500})
+        self.assertEqual(self.call("GET", "/api/me")[0], 503)
+        self.assertEqual(self.call("POST", "/_peer/unscript", body={"path": "/api/me"})[0], 200)
+        self.assertEqual(self.call("GET", "/api/me")[0], 401)
+        self.assertEqual(self.call("POST", "/api/usage", body={})[0], 500)
+
     def test_usage_and_crash_reports_need_no_token_and_the_board_is_kept(self):
         self.assertEqual(self.call("POST", "/api/usage", body={"launches": 1})[0], 200)
         self.assertEqual(self.call("POST", "/api/crash-reports", body={})[0], 200)

@@ -1,5 +1,6 @@
 // The account popover's rows and status line follow the store: the signed-in box before and after the user
-// record arrives, the Strava and FTP rows for the records the server sends, the delete question.
+// record arrives (also late, after a failed load), the Strava and FTP rows for the records the server sends,
+// the delete question.
 #include "account_fixture.hpp"
 
 #include "Account/AccountTexts.hpp"
@@ -43,19 +44,37 @@ TEST_F(AccountFixture, PopoverRowsFollowTheUserRecord) {
     }
 }
 
+// Until the user has loaded nothing is known of the account's Strava link or FTP: the rows say so, also while
+// the load fails, and no Strava key is offered.
 TEST_F(AccountFixture, PopoverBeforeTheUserArrivesAndAfterSignOut) {
     keepRefreshToken(peer.grant());
     settings.remove(AccountStore::emailKey);
+    peer.script({{"path", "/oauth2/token"}, {"status", 503}});  // the provider is down at launch
     auto store = makeStore(peerConfig());
     AccountPopover popover(*store);
-    EXPECT_TRUE(popover.signedIn());
-    EXPECT_EQ(popover.signedInRow(), "yes");
+    const auto expectLoading = [&] {
+        EXPECT_TRUE(popover.signedIn());
+        EXPECT_TRUE(popover.loadingUser());
+        EXPECT_EQ(popover.signedInRow(), "yes");
+        EXPECT_EQ(popover.stravaRow(), "loading…");
+        EXPECT_EQ(popover.ftpRow(), "loading…");
+    };
+    expectLoading();
+    EXPECT_EQ(popover.statusLine(), QString());
+    scheduler.runDue();  // the start-up reload, which fails
+    ASSERT_TRUE(spinUntil([&] { return !store->status().isEmpty(); }));
+    expectLoading();
+    EXPECT_EQ(popover.statusLine(), "CAN'T REACH PEDALWICK; YOU'RE STILL SIGNED IN");
+
+    scheduler.advance(15);  // tried again, with the provider back
+    ASSERT_TRUE(spinUntil([&] { return store->hasUser(); }));
+    EXPECT_FALSE(popover.loadingUser());
     EXPECT_EQ(popover.stravaRow(), "not connected");
     EXPECT_EQ(popover.ftpRow(), "no test yet");
-    EXPECT_EQ(popover.statusLine(), QString());
 
     popover.signOut();
     EXPECT_FALSE(popover.signedIn());
+    EXPECT_FALSE(popover.loadingUser());
     EXPECT_EQ(popover.statusLine(), "SIGNED OUT");
 }
 

@@ -1,7 +1,7 @@
 // The account store's tokens against the service peer and the real Secret Service: the sign-in kept in the
 // keychain across launches, the refresh that the first request makes, one refresh for concurrent callers,
-// a refresh that fails on the way (the sign-in kept) or is refused (the sign-in forgotten), forgetting a
-// sign-in, and a keychain that cannot take the token.
+// a refresh that fails on the way (the sign-in kept, what happened logged) or is refused (the sign-in
+// forgotten), forgetting a sign-in, and a keychain that cannot take the token.
 #include "account_fixture.hpp"
 
 #include <QFile>
@@ -134,6 +134,7 @@ TEST_F(AccountFixture, TokenAnswersOtherThanA200WithATokenAreRefusals) {
         {"400 from the provider", {{"status", 400}, {"json", QJsonObject{{"error", "invalid_grant"}}}}},
         {"200 without an expiry", {{"status", 200}, {"json", QJsonObject{{"access_token", "a"}}}}},
         {"200 with HTML", {{"status", 200}, {"body", "<html></html>"}}},
+        {"503 from a provider that is down", {{"status", 503}, {"body", "down"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,19 +185,27 @@ TEST_F(AccountFixture, ConcurrentCallersShareOneRefresh) {
     EXPECT_EQ(store->state(), State::signedIn);
 }
 
+// The log says what became of a refresh that did not renew the sign-in: what the provider answered, or the
+// network's own words; "refused" only when the provider refused it.
 TEST_F(AccountFixture, OnlyTheProvidersRefusalOfARefreshForgetsTheSignIn) {
+    const QString failed = QStringLiteral("Renewing the sign-in failed: ");
     const struct {
         const char* name;
         QJsonObject script;  // the token endpoint's answer to the refresh; empty: the provider's own answer
         bool refused;        // the provider said the refresh token is no good
+        QString logged;      // the log's line on a refresh that did not get through; empty: the network's words
     } cases[] = {
-        {"unknown refresh token: 400 invalid_grant", {}, true},
-        {"401 from the provider", {{"status", 401}, {"json", QJsonObject{{"error", "invalid_client"}}}}, true},
-        {"provider down: 503", {{"status", 503}, {"body", "down"}}, false},
-        {"another status: 500", {{"status", 500}, {"json", QJsonObject{{"error", "server_error"}}}}, false},
-        {"connection dropped", {{"drop", true}, {"times", 2}}, false},
-        {"no answer in time", {{"delay", 2}, {"status", 200}}, false},
-        {"an answer that cannot be read", {{"status", 200}, {"body", "<html></html>"}}, false},
+        {"unknown refresh token: 400 invalid_grant", {}, true, {}},
+        {"401 from the provider", {{"status", 401}, {"json", QJsonObject{{"error", "invalid_client"}}}}, true, {}},
+        {"provider down: 503", {{"status", 503}, {"body", "down"}}, false, failed + "Authgear answered 503"},
+        {"another status: 500", {{"status", 500}, {"json", QJsonObject{{"error", "server_error"}}}}, false,
+         failed + "Authgear answered 500"},
+        {"a 201, even with a token", {{"status", 201}, {"json", QJsonObject{{"access_token", "a"}, {"expires_in", 3600}}}},
+         false, failed + "Authgear answered 201"},
+        {"connection dropped", {{"drop", true}, {"times", 2}}, false, {}},
+        {"no answer in time", {{"delay", 2}, {"status", 200}}, false, failed + "The request timed out"},
+        {"an answer that cannot be read", {{"status", 200}, {"body", "<html></html>"}}, false,
+         failed + "Authgear's answer could not be read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,15 +221,32 @@ TEST_F(AccountFixture, OnlyTheProvidersRefusalOfARefreshForgetsTheSignIn) {
         auto store = makeStore(peerConfig(), AccountStore::Timing{.requestTimeoutMs = 500});
         ASSERT_EQ(store->state(), State::signedIn);
         const qsizetype apiCalls = requestLines().count("GET /api/me");
+        testing_support::LogCapture capture(logging::LogLevel::Info);
         const auto answer = send(*store, "GET", "api/me");
         ASSERT_FALSE(answer);
         EXPECT_EQ(requestLines().count("GET /api/me"), apiCalls);
+        QStringList renewals;
+        for (const auto& record : capture.records()) {
+            const QString message = QString::fromStdString(record.message);
+            if (message.startsWith(failed)) renewals << message;
+            if (!c.refused) {
+                EXPECT_FALSE(message.contains("refused", Qt::CaseInsensitive)) << record.message;
+            }
+        }
         if (c.refused) {
             EXPECT_EQ(answer.error().description(), AccountTexts::signInExpired);
             EXPECT_EQ(store->state(), State::signedOut);
             EXPECT_EQ(keychainToken(), std::nullopt);
             EXPECT_FALSE(settings.contains(AccountStore::emailKey));
+            EXPECT_TRUE(renewals.isEmpty());
             continue;
+        }
+        ASSERT_EQ(renewals.size(), 1) << renewals.join(" | ").toStdString();
+        if (c.logged.isEmpty()) {
+            EXPECT_GT(renewals[0].size(), failed.size()) << "the network's words are logged";
+            EXPECT_FALSE(renewals[0].contains("Authgear")) << renewals[0].toStdString();
+        } else {
+            EXPECT_EQ(renewals[0], c.logged);
         }
         // Kept: the network is back for the next request, which refreshes with the same token.
         EXPECT_EQ(answer.error().description(), AccountTexts::stillSignedIn);

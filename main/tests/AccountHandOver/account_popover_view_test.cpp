@@ -1,20 +1,28 @@
 // The account popover as the window shows it: signed out with its sign-in key, signed in with Strava connected
-// and an FTP, and without a configuration. With PEDALWICK_SHOT_DIR set, each is saved there as a PNG.
+// and an FTP, signed in while the user has not loaded, and without a configuration. With PEDALWICK_SHOT_DIR
+// set, each is saved there as a PNG.
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
 
 #include "Account/AccountStore.hpp"
+#include "Account/AccountTexts.hpp"
 #include "Popovers/AccountPopover.hpp"
 #include "Support/Clock.hpp"
 #include "Support/Scheduler.hpp"
 #include "Support/Secrets.hpp"
 #include "Support/Settings.hpp"
+#include "support/find_item.hpp"
 #include "support/memory_secrets.hpp"
+#include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/service_peer.hpp"
 
 namespace {
+
+// The face of the Strava connect key: Strava's orange (#FC5200) at 0.85 over the popover's ground.
+constexpr QRgb stravaOrange = qRgb(0xD7, 0x46, 0x04);
 
 class AccountPopoverViewTest : public QmlWindowTest {
 protected:
@@ -37,6 +45,8 @@ protected:
         )", 480, 400, {{"model", QVariant::fromValue(&popover)}});
     }
     bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
+    // The texts of the signed-in box, label and value of each row in turn.
+    QStringList boxTexts() { return visibleTexts(item(QStringLiteral("accountBox"))); }
     // A store signed in as the peer's `user`, that user loaded.
     std::unique_ptr<AccountStore> signedInAs(const QJsonObject& user) {
         peer.configure({{"user", user}});
@@ -136,25 +146,61 @@ TEST_F(AccountPopoverViewTest, TheStravaKeysStartTheirOperationsAndTheKeyRedraws
     auto store = makeStore(peerConfig());
     AccountPopover popover(*store);
     showPopover(popover);
-    EXPECT_TRUE(shown("connectStravaKey"));  // before the user record arrives
+    EXPECT_FALSE(shown("stravaKeys")) << "no Strava key before the user record arrives";
     scheduler.runDue();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("joinStravaWaitlistKey"); }, 20'000));
+    // The keys' row has just come into view: it has its place once a frame has been drawn.
+    QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(drawn.wait(5'000));
 
+    // The click waits a moment for the views, in which the server's answer may already have come.
+    QStringList statuses;
+    QObject::connect(store.get(), &AccountStore::statusTextChanged, [&] { statuses << store->status(); });
     click(item("joinStravaWaitlistKey"));
-    EXPECT_EQ(store->status(), "Joining the waitlist…");
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("stravaWaitlistedLine"); }, 20'000));
     EXPECT_FALSE(store->busy());
+    EXPECT_EQ(statuses, (QStringList{"Joining the waitlist…", AccountTexts::waitlistJoined}));
 
     peer.configure({{"user", QJsonObject{{"id", "u"}, {"strava", QJsonObject{{"connected", false}}}}}});
     store->loadUser([](AccountResult<Unit>) {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("connectStravaKey"); }, 20'000));
-    // The click waits a moment for the views, in which the server's answer may already have come.
-    QStringList statuses;
-    QObject::connect(store.get(), &AccountStore::statusTextChanged, [&] { statuses << store->status(); });
+    statuses.clear();
     click(item("connectStravaKey"));
     // This window has no browser to open the page in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store->busy(); }, 20'000));
     EXPECT_EQ(statuses, (QStringList{"Opening Strava…", "Could not open the sign-in window"}));
+}
+
+// Until the user has loaded, the Strava and FTP rows say "loading…" and no Strava key shows, also while the
+// load fails: the launch meets the identity provider down. Once it is back the user loads, and the rows and the
+// key follow it.
+TEST_F(AccountPopoverViewTest, UntilTheUserHasLoadedTheRowsSayLoadingAndNoStravaKeyShows) {
+    peer.configure({{"user", QJsonObject{{"id", "u"}, {"strava", QJsonObject{{"connected", false}}}}}});
+    peer.script({{"path", "/oauth2/token"}, {"status", 503}, {"times", 100}});
+    secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+    auto store = makeStore(peerConfig());
+    AccountPopover popover(*store);
+    showPopover(popover);
+    scheduler.runDue();  // the start-up reload
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("statusLine"); }, 20'000));
+    EXPECT_EQ(boxTexts(), (QStringList{"SIGNED IN", "yes", "STRAVA", "loading…", "FTP", "loading…"}));
+    EXPECT_FALSE(shown("stravaKeys"));
+    EXPECT_TRUE(shown("accountKeys"));
+    EXPECT_EQ(item(QStringLiteral("statusLine"))->property("text").toString(),
+              "CAN'T REACH PEDALWICK; YOU'RE STILL SIGNED IN");
+    QTest::qWait(50);
+    EXPECT_EQ(pixelsOfColour(shoot("account-popover-loading"), sceneRect(item("popover")), stravaOrange), 0)
+        << "a Strava key is drawn";
+
+    peer.unscript("/oauth2/token");
+    scheduler.advance(15);  // tried again
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("stravaKeys"); }, 20'000));
+    EXPECT_EQ(boxTexts(), (QStringList{"SIGNED IN", "rider@example.com", "STRAVA", "not connected", "FTP", "no test yet"}));
+    EXPECT_TRUE(shown("connectStravaKey"));
+    EXPECT_FALSE(shown("statusLine")) << "the launch's failure is over";
+    QTest::qWait(50);
+    EXPECT_GT(pixelsOfColour(shoot("account-popover-loaded"), sceneRect(item("popover")), stravaOrange), 50);
 }
 
 TEST_F(AccountPopoverViewTest, WithoutConfigurationOnlyTheLineNamingTheFile) {

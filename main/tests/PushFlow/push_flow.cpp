@@ -35,7 +35,7 @@ void PushFlowTest::launchSensors() {
     scheduler.advance(10);
 }
 
-void PushFlowTest::launchAccount(std::optional<QJsonObject> user) {
+void PushFlowTest::launchAccount(std::optional<QJsonObject> user, bool untilTheUserLoads) {
     popover.reset();
     view.reset();
     secrets.values.clear();
@@ -48,7 +48,7 @@ void PushFlowTest::launchAccount(std::optional<QJsonObject> user) {
     account = std::make_unique<AccountStore>(
         config, AccountStore::Services{settings, secrets, scheduler, clock, HttpClient(session)}, AccountStore::Timing{});
     scheduler.runDue();
-    if (user) {
+    if (user && untilTheUserLoads) {
         ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
     }
 }

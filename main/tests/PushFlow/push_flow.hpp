@@ -39,8 +39,9 @@ protected:
     // One launch of the sensor store (a new process: a new journal over the same folder) on the simulated radio,
     // with the trainer connected and streaming.
     void launchSensors();
-    // The account store: signed in as the peer's `user` when given, else signed out.
-    void launchAccount(std::optional<QJsonObject> user);
+    // The account store: signed in as the peer's `user` when given (waiting for the user to load, unless told
+    // not to), else signed out.
+    void launchAccount(std::optional<QJsonObject> user, bool untilTheUserLoads = true);
     // The popover over both stores, with the usage outcomes, opened addresses and equipment reports recorded.
     void makePopover();
     // The main window's controller over both stores instead (its popover is `view->pushPopover()`).

@@ -99,6 +99,27 @@ TEST_F(PushFlowTest, SignedInThePushGoesToStravaAndOffersTheActivity) {
     EXPECT_EQ(outcomes, QStringList{"pushed"}) << "done reports nothing more";
 }
 
+// Until the user has loaded, where a push could go is not known: no first key (Save TCX… and Trash stay), and
+// the status line says why. The launch meets the identity provider down; once it is back the user loads.
+TEST_F(PushFlowTest, UntilTheUserHasLoadedNoFirstKeyIsOffered) {
+    launchSensors();
+    ride(60);
+    peer.script({{"path", "/oauth2/token"}, {"status", 503}, {"times", 100}});
+    launchAccount(QJsonObject{{"id", "u-2"}, {"strava", QJsonObject{{"connected", false}}}}, false);
+    makePopover();
+    ASSERT_TRUE(spinUntil([&] { return !account->status().isEmpty(); }));
+    EXPECT_TRUE(popover->signedIn());
+    EXPECT_EQ(popover->firstKey(), FirstKey::None);
+    EXPECT_FALSE(popover->doneOffered()) << "Trash stays";
+    EXPECT_EQ(popover->statusLine(), "CAN'T REACH PEDALWICK; YOU'RE STILL SIGNED IN");
+
+    peer.unscript("/oauth2/token");
+    pass(15);  // tried again
+    ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
+    EXPECT_EQ(popover->firstKey(), FirstKey::StravaKey);
+    EXPECT_EQ(popover->statusLine(), QString());
+}
+
 TEST_F(PushFlowTest, ARefusedJobShowsTheRefusalAndDoneEndsIt) {
     configureJob({"failed"}, QStringLiteral("Activity already exists"));
     launchSensors();

@@ -5,6 +5,7 @@
 #include "push_flow.hpp"
 
 #include <QTest>
+#include <utility>
 
 #include "Popovers/ToolbarPopovers.hpp"
 #include "Workout/StartConfirmation.hpp"
@@ -195,6 +196,94 @@ TEST_F(PushWindowTest, AFinishedWorkoutOpensThePopoverAlsoFromOverlayMode) {
     EXPECT_FALSE(view->showPush());
     EXPECT_FALSE(item("pushKey")->isVisible()) << "the Push key leaves with the workout";
     EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "outcome trashed"), services.calls.end());
+}
+
+// A network blip at launch: the identity provider answers 503 when the window opens and is well again 20 s
+// later. Meanwhile the account popover's Strava and FTP rows say "loading…" and no popover offers the Strava
+// key; within a minute of the provider's return the user has loaded by itself, the account popover shows the
+// rider's Strava link and FTP and the push popover offers "Push to Strava". Nothing logged says the sign-in was
+// refused. Pictures of both popovers at the default and the smallest size, loading and loaded.
+TEST_F(PushWindowTest, AfterANetworkBlipAtLaunchTheAccountLoadsByItselfAndNeverOffersTheStravaKey) {
+    // The face of the Strava connect key: Strava's orange (#FC5200) at 0.85 over the popover's ground.
+    constexpr QRgb stravaOrange = qRgb(0xD7, 0x46, 0x04);
+    const QList<QSize> sizes{QSize(1280, 800), QSize(880, 640)};
+    launchSensors();
+    ride(120);
+    peer.script({{"path", "/oauth2/token"}, {"status", 503}, {"times", 1000}});
+    launchAccount(QJsonObject{{"id", "u-1"},
+                              {"strava", QJsonObject{{"connected", true}, {"athleteName", "Ada Rider"}}},
+                              {"ftp", QJsonObject{{"watts", 250}, {"test", "ramp"}}}},
+                  false);
+    const double launched = clock.monotonicSeconds();
+    ASSERT_TRUE(spinUntil([&] { return !account->status().isEmpty(); }));
+    makeView();
+    showMainWindow(1280, 800);
+
+    // Opens one popover alone and gives its texts and how much of Strava's orange it shows, with a picture.
+    const auto look = [&](const char* popover, const QString& picture) {
+        view->setShowAccount(std::string(popover) == "accountPopover");
+        view->setShowPush(std::string(popover) == "pushPopover");
+        EXPECT_TRUE(spinUntil([&] { return showing(popover); })) << popover;
+        QTest::qWait(100);
+        QQuickItem* shown = item(QString::fromLatin1(popover));
+        const QImage shot = shoot(picture);
+        return std::pair{visibleTexts(shown), pixelsOfColour(shot, sceneRect(shown), stravaOrange)};
+    };
+    const QString pushStatus = QStringLiteral("CAN'T REACH PEDALWICK; YOU'RE STILL SIGNED IN");
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
+        const auto [accountTexts, accountOrange] = look("accountPopover", QStringLiteral("account-popover-loading-%1").arg(size.width()));
+        EXPECT_EQ(accountTexts.mid(1, 6), (QStringList{"SIGNED IN", "yes", "STRAVA", "loading…", "FTP", "loading…"}));
+        EXPECT_FALSE(showing("stravaKeys"));
+        EXPECT_EQ(accountOrange, 0) << "a Strava key is drawn";
+        const auto [pushTexts, pushOrange] = look("pushPopover", QStringLiteral("push-popover-loading-%1").arg(size.width()));
+        EXPECT_TRUE(pushTexts.contains(pushStatus)) << pushTexts.join(" | ").toStdString();
+        for (const char* key : {"pushToStravaKey", "pushAccountKey", "stravaKey", "viewOnStravaKey"}) {
+            EXPECT_FALSE(showing(key)) << key;
+        }
+        EXPECT_TRUE(showing("saveTcxKey"));
+        EXPECT_TRUE(showing("trashKey"));
+        EXPECT_EQ(pushOrange, 0) << "a Strava key is drawn";
+    }
+
+    // Virtual time runs on, a second at a time, with the push popover open; a try that went out is answered
+    // before the next second.
+    const auto second = [&] {
+        const std::size_t waiting = scheduler.pending();
+        scheduler.advance(1.0);
+        spinUntil([&] { return account->hasUser() || scheduler.pending() >= waiting; });  // only the checks after it count
+        EXPECT_FALSE(showing("stravaKey")) << "at " << clock.monotonicSeconds() - launched << " s";
+    };
+    while (clock.monotonicSeconds() < launched + 20) second();
+    peer.unscript("/oauth2/token");
+    const double back = clock.monotonicSeconds();
+    while (!account->hasUser() && clock.monotonicSeconds() < back + 60) second();
+    ASSERT_TRUE(account->hasUser()) << "not loaded within a minute of the provider's return";
+    EXPECT_TRUE(spinUntil([&] { return showing("pushToStravaKey"); }));
+
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
+        const auto [pushTexts, pushOrange] = look("pushPopover", QStringLiteral("push-popover-loaded-%1").arg(size.width()));
+        EXPECT_TRUE(showing("pushToStravaKey"));
+        EXPECT_FALSE(showing("stravaKey"));
+        EXPECT_FALSE(pushTexts.contains(pushStatus)) << "the launch's failure is over";
+        const auto [accountTexts, accountOrange] = look("accountPopover", QStringLiteral("account-popover-loaded-%1").arg(size.width()));
+        EXPECT_EQ(accountTexts.mid(1, 6),
+                  (QStringList{"SIGNED IN", "rider@example.com", "STRAVA", "Ada Rider", "FTP", "250 W · ramp test"}));
+        EXPECT_TRUE(showing("disconnectStravaKey"));
+        EXPECT_FALSE(showing("connectStravaKey"));
+    }
+
+    bool said503 = false;
+    for (const auto& record : logs.records()) {
+        EXPECT_EQ(QString::fromStdString(record.message).indexOf("refused", 0, Qt::CaseInsensitive), -1) << record.message;
+        said503 = said503 || record.message == "Renewing the sign-in failed: Authgear answered 503";
+    }
+    EXPECT_TRUE(said503);
 }
 
 // A TCX file that cannot be written: the window shows an alert naming the file and the reason, with one key;

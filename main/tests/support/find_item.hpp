@@ -3,6 +3,7 @@
 // item that shows them).
 #include <QQuickItem>
 #include <QRect>
+#include <QStringList>
 #include <functional>
 
 inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
@@ -31,6 +32,15 @@ inline QList<QQuickItem*> findItems(QQuickItem* root, const QString& name) {
     if (root->objectName() == name) found.append(root);
     for (QQuickItem* child : root->childItems()) found.append(findItems(child, name));
     return found;
+}
+
+// The texts shown under `root` (itself included), depth first: what a reader of that part of the screen reads.
+inline QStringList visibleTexts(QQuickItem* root) {
+    QStringList texts;
+    if (!root || !root->isVisible()) return texts;
+    if (root->inherits("QQuickText")) texts << root->property("text").toString();
+    for (QQuickItem* child : root->childItems()) texts << visibleTexts(child);
+    return texts;
 }
 
 // `item`'s box in its window's coordinates.

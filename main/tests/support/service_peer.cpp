@@ -46,6 +46,10 @@ QJsonValue ServicePeer::control(const QByteArray& method, const QString& command
 
 void ServicePeer::script(const QJsonObject& entry) { control("POST", QStringLiteral("script"), entry); }
 
+void ServicePeer::unscript(const QString& path) {
+    control("POST", QStringLiteral("unscript"), QJsonObject{{QStringLiteral("path"), path}});
+}
+
 QJsonArray ServicePeer::requests() { return control("GET", QStringLiteral("requests")).toArray(); }
 
 QStringList ServicePeer::issuedTokens() {

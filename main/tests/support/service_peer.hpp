@@ -20,6 +20,8 @@ public:
 
     // Queues a scripted answer: {"method", "path", "status", "json" | "body", "headers", "delay", "drop", "times"}.
     void script(const QJsonObject& entry);
+    // Forgets the scripted answers still queued for `path`.
+    void unscript(const QString& path);
     // The requests received so far (control calls excluded).
     QJsonArray requests();
     // Every code and token the peer has issued.

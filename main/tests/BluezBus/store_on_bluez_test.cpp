@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <algorithm>
 #include <QTest>
+#include <algorithm>
 
 #include "App/AdapterFallbackCentral.hpp"
 #include "Bluetooth/QtBleCentral.hpp"
 #include "Bluetooth/QtBleMapping.hpp"
+#include "SensorStore/DeviceList.hpp"
 #include "SensorStore/DeviceListModel.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Simulation/SimCatalog.hpp"
@@ -21,6 +22,7 @@
 #include "Window/ToolbarStatus.hpp"
 #include "fake_bluez.hpp"
 #include "support/log_capture.hpp"
+#include "support/qt_printers.hpp"
 
 namespace {
 
@@ -144,14 +146,16 @@ TEST(StoreOnBluez, EveryLinkBackAfterBluetoothIsOnAgainIsListedAndNamedOnTheKeyA
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.linkedIDs() == both; }, 5000));
     store.startWorkout(recording::WorkoutMode::Biking);
     bluez.mock(QStringLiteral("SetAdvertising"), {QStringLiteral("hci0"), fakeTrainerAddress, false});
-    // The rider looks for other devices during the ride; the scan goes on while Bluetooth goes off and on.
+    // The rider scanned during the ride: the scan runs on through the cycles, so only an advertisement could name
+    // the trainer (the last check holds that none did).
     store.scan();
     ToolbarStatus toolbar(&store, nullptr);
     const auto rowsOfOurs = [&] {
-        QSet<DeviceId> ids;
+        QStringList ids;
         for (const DeviceListModel::Row& row : store.devices()->rows()) {
-            if (row.link == DeviceLink::Mine) ids.insert(row.id);
+            if (row.link == DeviceLink::Mine) ids << row.id;
         }
+        ids.sort();
         return ids;
     };
     const auto foundTrainer = [&] {
@@ -170,7 +174,7 @@ TEST(StoreOnBluez, EveryLinkBackAfterBluetoothIsOnAgainIsListedAndNamedOnTheKeyA
         bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeStrapAddress, true});
         ASSERT_TRUE(QTest::qWaitFor([&] { return store.linkedIDs() == both && store.ergAvailable(); }, 10000))
             << s.statuses.join(u" | ").toStdString();
-        EXPECT_EQ(rowsOfOurs(), both) << "in the devices popover";
+        EXPECT_EQ(rowsOfOurs(), sortedByBytes(both)) << "in the devices popover";
         EXPECT_TRUE(toolbar.anyConnected());
         for (const QString& word : {QStringLiteral("KICKR"), QStringLiteral("HRM-Pro")}) {
             EXPECT_TRUE(toolbar.devicesTitle().contains(word)) << toolbar.devicesTitle().toStdString();

@@ -115,6 +115,15 @@ void DeviceConnections::scan() {
         if (!ids.contains(p.id)) order.append(p.id);
         ids.insert(p.id);
     }
+    // Discovery never reports a device whose link is up, and a link may come back (after Bluetooth was off) before
+    // any scan result names its device: the devices that are ours or awaited stay listed, in their order.
+    const QSet<DeviceId> kept = directory_.connected() + awaitingRemembered_;
+    for (const DeviceId& id : directory_.listedOrder()) {
+        if (kept.contains(id) && !order.contains(id)) order.append(id);
+    }
+    for (const DeviceId& id : sortedByBytes(kept)) {
+        if (!order.contains(id)) order.append(id);
+    }
     directory_.setOrder(std::move(order));
     directory_.setSystemConnected(std::move(ids));
     directory_.refresh();
@@ -193,6 +202,7 @@ void DeviceConnections::linkUp(const BlePeripheral& peripheral) {
     }
     // A link nobody asks for any more (withdrawn before it came up) is not taken.
     if (!directory_.connected().contains(id)) return;
+    directory_.list(id);
     directory_.markLinkUp(id);
     const QString name = directory_.nameOr(id, QStringLiteral("sensor"));
     setStatus(QStringLiteral("Connected: %1").arg(name));

@@ -57,7 +57,8 @@ public:
     QString radioHint() const;
     const QSet<QString>& remembered() const { return remembered_; }
 
-    // Rebuilds the device list from the peripherals connected at system level and starts scanning.
+    // Rebuilds the device list from the peripherals connected at system level, keeping the devices that are ours
+    // or awaited, and starts scanning.
     void scan();
     // Makes the device ours (and remembered) and asks the radio for a link.
     void connectDevice(const DeviceId& id);

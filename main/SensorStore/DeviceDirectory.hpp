@@ -41,8 +41,10 @@ public:
     QString nameOr(const DeviceId& id, const QString& fallback) const;
     std::optional<std::string> equipmentName(const DeviceId& id) const;
 
-    // The device list's order: discovery order, after the peripherals held at system level.
+    // The device list's order: the peripherals held at system level at the last scan, then those kept from the list
+    // before it (ours or awaited), then those added by discovery or by a link that came up.
     QList<BlePeripheral> peripherals() const;
+    const QList<DeviceId>& listedOrder() const { return order_; }
     bool isListed(const DeviceId& id) const { return order_.contains(id); }
     void list(const DeviceId& id);
     void setOrder(QList<DeviceId> order);

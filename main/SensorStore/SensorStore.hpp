@@ -168,7 +168,8 @@ public:
     void beginQuitTeardown(std::function<void()> completion) override;
     void shutdown();
 
-    // Rebuilds the device list from the peripherals connected at system level and starts scanning.
+    // Rebuilds the device list from the peripherals connected at system level, keeping the devices that are ours
+    // or awaited, and starts scanning.
     Q_INVOKABLE void scan() { connections_.scan(); }
     // Makes the device ours (and remembered) and asks the radio for a link.
     Q_INVOKABLE void connectDevice(const QString& id) { connections_.connectDevice(id); }

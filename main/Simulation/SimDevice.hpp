@@ -51,6 +51,9 @@ public:
     // Connected at system level by the operating system or another application: it does not advertise, and a
     // scan finds it only through the connected-peripherals query.
     bool heldByOther = false;
+    // Off, no scan reports the device, though a connection request still reaches it in range: a device that
+    // reconnects straight to the central it knows without being seen advertising.
+    bool advertises = true;
 
     const SimService* service(const BleUuid& uuid) const;
     const SimCharacteristic* characteristic(const BleUuid& service, const BleUuid& characteristic) const;

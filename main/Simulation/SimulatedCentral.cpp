@@ -82,7 +82,7 @@ void SimulatedCentral::reportDiscoveries() {
     int order = 0;
     for (const auto& d : devices_) {
         const Link& l = links_[d->id()];
-        if (d->heldByOther || l.state == LinkState::Connected || !l.inRange) continue;
+        if (d->heldByOther || !d->advertises || l.state == LinkState::Connected || !l.inRange) continue;
         if (seenThisScan_.contains(d->id())) continue;
         seenThisScan_.append(d->id());
         ++order;
@@ -90,7 +90,7 @@ void SimulatedCentral::reportDiscoveries() {
         scanTasks_.push_back(scheduler_.after(kDiscoverySpacingSeconds * order, [this, id] {
             SimDevice* found = device(id);
             Link* l = link(id);
-            if (!found || !l || !scanning_ || !l->inRange) return;
+            if (!found || !l || !scanning_ || !l->inRange || !found->advertises) return;
             l->reported = true;
             emit discovered(found->peripheral(), found->advertisement, found->rssi);
         }));

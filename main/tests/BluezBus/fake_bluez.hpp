@@ -12,6 +12,10 @@
 
 // The address the tests give the stand-in's trainer.
 inline const QString fakeTrainerAddress = QStringLiteral("AA:BB:CC:DD:EE:01");
+// The stand-in's heart-rate strap: its address and GATT table (a Heart Rate Measurement to subscribe to).
+inline const QString fakeStrapAddress = QStringLiteral("AA:BB:CC:DD:EE:02");
+inline constexpr const char* fakeStrapGatt = R"({"name": "HRM-Pro", "advertised": ["180d"], "services": [
+    {"uuid": "180d", "characteristics": [{"uuid": "2a37", "flags": ["notify"]}]}]})";
 
 class FakeBluez {
 public:

@@ -37,11 +37,7 @@ const char* kTrainer = R"({"name": "KICKR 1234", "advertised": ["1826"], "servic
     {"uuid": "00000001-19ca-4651-86e5-fa29dcdd09d1", "characteristics": [
         {"uuid": "00000003-19ca-4651-86e5-fa29dcdd09d1", "flags": ["write-without-response", "write"]},
         {"uuid": "00000004-19ca-4651-86e5-fa29dcdd09d1", "flags": ["write"], "failWrites": true}]}]})";
-const char* kStrap = R"({"name": "HRM-Pro", "advertised": ["180d"], "services": [
-    {"uuid": "180d", "characteristics": [{"uuid": "2a37", "flags": ["notify"]}]}]})";
 const char* kNameless = R"({"advertised": ["1818"], "services": []})";
-
-const QString kStrapAddress = QStringLiteral("AA:BB:CC:DD:EE:02");
 
 DeviceId idOf(const QString& address) {
     return *qtble::deviceIdForAddress(QBluetoothAddress(address));
@@ -206,13 +202,13 @@ TEST_F(QtBleCentralOnFakeBluez, AScanReportsEachAdvertisingDeviceOnceWithItsAdve
 }
 
 TEST_F(QtBleCentralOnFakeBluez, DevicesConnectedElsewhereAreRetrievedNotScanned) {
-    addDevice(kStrapAddress, kStrap);
+    addDevice(fakeStrapAddress, fakeStrapGatt);
     addDevice(fakeTrainerAddress, kTrainer);
-    bluez.mock(QStringLiteral("ConnectFromElsewhere"), {QStringLiteral("hci0"), kStrapAddress});
+    bluez.mock(QStringLiteral("ConnectFromElsewhere"), {QStringLiteral("hci0"), fakeStrapAddress});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !central->retrieveConnectedPeripherals({u("180D")}).isEmpty(); }, 5000));
     const QList<BlePeripheral> held = central->retrieveConnectedPeripherals({u("1826"), u("180D")});
     ASSERT_EQ(held.size(), 1);
-    EXPECT_EQ(held[0], (BlePeripheral{idOf(kStrapAddress), QStringLiteral("HRM-Pro")}));
+    EXPECT_EQ(held[0], (BlePeripheral{idOf(fakeStrapAddress), QStringLiteral("HRM-Pro")}));
     EXPECT_TRUE(central->retrieveConnectedPeripherals({u("1818")}).isEmpty());
 
     central->startScan();
@@ -222,19 +218,19 @@ TEST_F(QtBleCentralOnFakeBluez, DevicesConnectedElsewhereAreRetrievedNotScanned)
     EXPECT_EQ(std::get<0>(recorder->found[0]).id, idOf(fakeTrainerAddress));
 
     // A system-connected device is taken over without a new connection.
-    central->connectPeripheral(idOf(kStrapAddress));
+    central->connectPeripheral(idOf(fakeStrapAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 1; }, 5000));
-    EXPECT_EQ(connectCalls(kStrapAddress).first, 0);
+    EXPECT_EQ(connectCalls(fakeStrapAddress).first, 0);
 }
 
 TEST_F(QtBleCentralOnFakeBluez, RetrievingRememberedIdsNeedsOnlyAnAddress) {
     addDevice(fakeTrainerAddress, kTrainer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return central->retrievePeripherals({idOf(fakeTrainerAddress)}).value(0).name.has_value(); }, 5000));
     const QList<BlePeripheral> found = central->retrievePeripherals(
-        {idOf(fakeTrainerAddress), QStringLiteral("5E1A0001-0000-4000-8000-00000000A001"), idOf(kStrapAddress).toLower()});
+        {idOf(fakeTrainerAddress), QStringLiteral("5E1A0001-0000-4000-8000-00000000A001"), idOf(fakeStrapAddress).toLower()});
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0], (BlePeripheral{idOf(fakeTrainerAddress), QStringLiteral("KICKR 1234")}));
-    EXPECT_EQ(found[1], (BlePeripheral{idOf(kStrapAddress), std::nullopt})) << "not seen yet, so no name";
+    EXPECT_EQ(found[1], (BlePeripheral{idOf(fakeStrapAddress), std::nullopt})) << "not seen yet, so no name";
 }
 
 TEST_F(QtBleCentralOnFakeBluez, ServicesCharacteristicsReadsWritesAndNotifications) {
@@ -370,11 +366,11 @@ TEST_F(QtBleCentralOnFakeBluez, APendingConnectionWaitsQuietlyForTheDeviceToCome
 }
 
 TEST_F(QtBleCentralOnFakeBluez, ADeviceBluezHasNeverSeenIsConnectedWhenItAppears) {
-    central->connectPeripheral(idOf(kStrapAddress));
+    central->connectPeripheral(idOf(fakeStrapAddress));
     ASSERT_TRUE(QTest::qWaitFor([&] { return discovering(); }, 5000));
-    addDevice(kStrapAddress, kStrap);
+    addDevice(fakeStrapAddress, fakeStrapGatt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder->up.size() == 1; }, 5000));
-    EXPECT_EQ(recorder->up[0], (BlePeripheral{idOf(kStrapAddress), QStringLiteral("HRM-Pro")}));
+    EXPECT_EQ(recorder->up[0], (BlePeripheral{idOf(fakeStrapAddress), QStringLiteral("HRM-Pro")}));
 }
 
 TEST_F(QtBleCentralOnFakeBluez, AnAttemptThatFailsAfterTheDeviceWasSeenIsAFailedConnect) {

@@ -1,14 +1,18 @@
 // The sensor store on the real Bluetooth backend against the BlueZ stand-in: Bluetooth switched off and on in
-// the middle of a ride (the devices key and list showing the link down meanwhile), a remembered device whose
-// services are never found, and an adapter that appears after a launch without one.
+// the middle of a ride (the devices key and list showing the link down meanwhile, and every link that comes
+// back listed and named, also one that no scan result names), a remembered device whose services are never
+// found, and an adapter that appears after a launch without one.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "App/AdapterFallbackCentral.hpp"
 #include "Bluetooth/QtBleCentral.hpp"
 #include "Bluetooth/QtBleMapping.hpp"
+#include "SensorStore/DeviceList.hpp"
+#include "SensorStore/DeviceListModel.hpp"
 #include "SensorStore/SensorStore.hpp"
 #include "Simulation/SimCatalog.hpp"
 #include "Simulation/SimulatedCentral.hpp"
@@ -18,6 +22,7 @@
 #include "Window/ToolbarStatus.hpp"
 #include "fake_bluez.hpp"
 #include "support/log_capture.hpp"
+#include "support/qt_printers.hpp"
 
 namespace {
 
@@ -27,6 +32,21 @@ const char* kTrainerGatt = R"({"name": "KICKR 1234", "advertised": ["1826"], "se
                                          {"uuid": "2ada", "flags": ["notify"]}]}]})";
 
 DeviceId trainerId() { return *qtble::deviceIdForAddress(QBluetoothAddress(fakeTrainerAddress)); }
+DeviceId strapId() { return *qtble::deviceIdForAddress(QBluetoothAddress(fakeStrapAddress)); }
+
+// The application's scheduler, with its one-off waits (`after`) shortened by a factor where a test would otherwise
+// sit through them: a failed reconnection tried again after 3 s. Repeating work (the workout tick) keeps its pace.
+class ShortWaitScheduler final : public Scheduler {
+public:
+    ShortWaitScheduler(QObject* context, double waitFactor) : qt_(context), waitFactor_(waitFactor) {}
+    void post(Task task) override { qt_.post(std::move(task)); }
+    ScheduledTask after(double seconds, Task task) override { return qt_.after(seconds * waitFactor_, std::move(task)); }
+    ScheduledTask every(double seconds, Task task) override { return qt_.every(seconds, std::move(task)); }
+
+private:
+    QtScheduler qt_;
+    double waitFactor_;
+};
 
 // Settings in a private file, with the devices remembered from a last session.
 struct RememberingSettings {
@@ -39,12 +59,12 @@ struct RememberingSettings {
 
 // A store over a central, with its settings in a private file and the status texts recorded.
 struct StoreUnderTest : RememberingSettings {
-    explicit StoreUnderTest(BleCentral& central, const QStringList& remembered = {})
-        : RememberingSettings(remembered), scheduler(&context), store(central, settings, systemClock(), scheduler) {
+    explicit StoreUnderTest(BleCentral& central, const QStringList& remembered = {}, double waitFactor = 1.0)
+        : RememberingSettings(remembered), scheduler(&context, waitFactor), store(central, settings, systemClock(), scheduler) {
         QObject::connect(&store, &SensorStore::statusChanged, [this] { statuses << store.status(); });
     }
     QObject context;
-    QtScheduler scheduler;
+    ShortWaitScheduler scheduler;
     SensorStore store;
     QStringList statuses;
 };
@@ -101,6 +121,67 @@ TEST(StoreOnBluez, BluetoothSwitchedOffMidRideKeepsItsStatusAndTheLinkComesBackW
     EXPECT_TRUE(toolbar.anyConnected());
     EXPECT_EQ(toolbar.devicesTitle(), QStringLiteral("Devices · KICKR"));
     EXPECT_EQ(trainerRow(), DeviceLink::Mine);
+    store.stopWorkout();
+}
+
+// A laptop that sleeps and wakes during a ride: Bluetooth off and on again, ten times. The strap advertises again
+// and may be named by a scan; the trainer reconnects without advertising, so no scan result names it. After each
+// cycle every device whose link is up is a row of ours in the devices list and is named on the devices key.
+TEST(StoreOnBluez, EveryLinkBackAfterBluetoothIsOnAgainIsListedAndNamedOnTheKeyAlsoOneNoScanNames) {
+    FakeBluez bluez;
+    ASSERT_TRUE(bluez.ready()) << bluez.problem().toStdString();
+    testing_support::LogCapture logs{logging::LogLevel::Info};
+    for (const auto& [address, gatt] : {std::pair{fakeTrainerAddress, kTrainerGatt}, std::pair{fakeStrapAddress, fakeStrapGatt}}) {
+        bluez.mock(QStringLiteral("AddLeDevice"), {QStringLiteral("hci0"), address, QString::fromLatin1(gatt),
+                                                   QVariant::fromValue<qint16>(qint16(-50))});
+    }
+    QtBleCentral central;
+    StoreUnderTest s(central, {}, 0.1);
+    SensorStore& store = s.store;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.peripherals().size() == 2; }, 5000));
+    store.connectDevice(trainerId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.ergAvailable(); }, 5000));
+    store.connectDevice(strapId());
+    const QSet<DeviceId> both{trainerId(), strapId()};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.linkedIDs() == both; }, 5000));
+    store.startWorkout(recording::WorkoutMode::Biking);
+    bluez.mock(QStringLiteral("SetAdvertising"), {QStringLiteral("hci0"), fakeTrainerAddress, false});
+    // The rider scanned during the ride: the scan runs on through the cycles, so only an advertisement could name
+    // the trainer (the last check holds that none did).
+    store.scan();
+    ToolbarStatus toolbar(&store, nullptr);
+    const auto rowsOfOurs = [&] {
+        QStringList ids;
+        for (const DeviceListModel::Row& row : store.devices()->rows()) {
+            if (row.link == DeviceLink::Mine) ids << row.id;
+        }
+        ids.sort();
+        return ids;
+    };
+    const auto foundTrainer = [&] {
+        const std::vector<std::string> messages = logs.messages();
+        return std::count_if(messages.begin(), messages.end(), [](const std::string& m) { return m.starts_with("Found KICKR"); });
+    };
+    const auto foundBefore = foundTrainer();
+
+    for (int cycle = 1; cycle <= 10; ++cycle) {
+        SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+        s.statuses.clear();
+        bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), false});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.status() == QStringLiteral("Bluetooth unavailable (4)"); }, 5000));
+        bluez.mock(QStringLiteral("SetPowered"), {QStringLiteral("hci0"), true});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.statuses.contains(QStringLiteral("Scanning…")); }, 5000));
+        bluez.mock(QStringLiteral("SetInRange"), {QStringLiteral("hci0"), fakeStrapAddress, true});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.linkedIDs() == both && store.ergAvailable(); }, 10000))
+            << s.statuses.join(u" | ").toStdString();
+        EXPECT_EQ(rowsOfOurs(), sortedByBytes(both)) << "in the devices popover";
+        EXPECT_TRUE(toolbar.anyConnected());
+        for (const QString& word : {QStringLiteral("KICKR"), QStringLiteral("HRM-Pro")}) {
+            EXPECT_TRUE(toolbar.devicesTitle().contains(word)) << toolbar.devicesTitle().toStdString();
+        }
+        EXPECT_TRUE(store.workoutRunning());
+    }
+    EXPECT_EQ(foundTrainer(), foundBefore) << "no scan result named the trainer";
     store.stopWorkout();
 }
 

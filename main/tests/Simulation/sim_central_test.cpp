@@ -88,11 +88,12 @@ TEST_F(SimulatedCentralTest, ReportsItsStateLaterAndScansOnlyAdvertisingDevicesO
     EXPECT_EQ(events.take(), QStringList{QStringLiteral("state 5")});
 
     central.apply(simfault::Range{simcatalog::footpod(), false});
+    central.device(simcatalog::rower())->advertises = false;
     central.startScan();
     EXPECT_TRUE(events.lines.isEmpty());
     scheduler.advance(2.0);
-    EXPECT_EQ(events.take(), (QStringList{"found 01", "found 02", "found 03", "found 04", "found 06", "found 07",
-                                          "found 08", "found 09", "found 10"}));
+    EXPECT_EQ(events.take(), (QStringList{"found 01", "found 02", "found 03", "found 04", "found 06", "found 08",
+                                          "found 09", "found 10"}));
     central.apply(simfault::Range{simcatalog::footpod(), true});
     scheduler.advance(2.0);
     EXPECT_EQ(events.take(), QStringList{"found 05"}) << "a device coming into range is found by the running scan";
@@ -101,6 +102,11 @@ TEST_F(SimulatedCentralTest, ReportsItsStateLaterAndScansOnlyAdvertisingDevicesO
     ASSERT_EQ(held.size(), 1);
     EXPECT_EQ(held[0].id, simcatalog::heldStrap());
     EXPECT_TRUE(central.retrieveConnectedPeripherals({u16(0x1818)}).isEmpty());
+
+    central.retrievePeripherals({simcatalog::rower()});
+    central.connectPeripheral(simcatalog::rower());
+    scheduler.advance(SimulatedCentral::kConnectSeconds);
+    EXPECT_EQ(events.take(), QStringList{"connected 07"}) << "a device that does not advertise still takes a connection";
 }
 
 TEST_F(SimulatedCentralTest, ConnectsWaitForRangeFailOnRequestAndEndAsDropsOrAsAskedFor) {

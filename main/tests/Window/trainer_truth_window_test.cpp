@@ -1,6 +1,7 @@
 // What the main window shows of the trainer and the links, read from its pixels: the ERG panel's "NOT APPLIED"
 // in amber while the trainer has not taken the target, and the Devices key and rows showing links down while
-// Bluetooth is off. The pictures go to PEDALWICK_SHOT_DIR (or window-shots/ in the working folder).
+// Bluetooth is off and every link back once it is on again. The pictures go to PEDALWICK_SHOT_DIR (or
+// window-shots/ in the working folder).
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.hpp"
@@ -102,6 +103,37 @@ TEST_F(TrainerTruthWindow, WithBluetoothOffTheDevicesKeyAndRowsShowTheLinksDownU
     shown = after(5);
     EXPECT_GT(pixelsNearColour(shown, key, kLime), 20) << "the links are back";
     EXPECT_EQ(trainerRowLabel(), QStringLiteral("[ DISCONNECT ]"));
+}
+
+// The links come back before any scan reports the devices (they do not advertise): the rows and the key still
+// show both, so the rider can see and disconnect the trainer.
+TEST_F(TrainerTruthWindow, DevicesBackAfterBluetoothWasOffWithoutBeingSeenKeepTheirRowsAndTheKeyNamesThem) {
+    const std::initializer_list<DeviceId> riding{simcatalog::trainer(), simcatalog::heartStrap()};
+    h.ride(riding, 3);
+    h.sensors->startWorkout(recording::WorkoutMode::Biking);
+    showMainWindow();
+    for (const DeviceId& id : riding) h.central->device(id)->advertises = false;
+    h.central->apply(simfault::Adapter{AdapterState::PoweredOff});
+    after(20);
+    h.central->apply(simfault::Adapter{AdapterState::PoweredOn});
+    QImage shown = after(5);
+    ASSERT_EQ(h.sensors->linkedIDs(), QSet<DeviceId>(riding)) << "both links are back";
+    QQuickItem* key = item(QStringLiteral("devicesKey"));
+    EXPECT_GT(pixelsNearColour(shown, key, kLime), 20) << "the key is lime";
+    EXPECT_EQ(key->property("title").toString(), QStringLiteral("Devices · KICKR, HRM-Pro"));
+
+    h.view->setShowDevices(true);
+    shown = after(0.3);
+    QQuickItem* popover = item(QStringLiteral("devicesPopover"));
+    for (const DeviceId& id : riding) {
+        QQuickItem* row = findItem(popover, QStringLiteral("device:") + id);
+        ASSERT_TRUE(row) << id.toStdString();
+        QQuickItem* label = findItem(row, QStringLiteral("label"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->property("text").toString(), QStringLiteral("[ DISCONNECT ]"));
+        EXPECT_GT(pixelsNearColour(shown, findItem(row, QStringLiteral("glyph")), kCyan), 5) << "a cyan ◆ before the name";
+    }
+    saveScreenShot(QStringLiteral("devices-back-without-advertising.png"));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@ The bluez5 template of python-dbusmock (adapters, devices, discovery) plus what 
 centrals: a GATT table behind each device, exported as GattService1 / GattCharacteristic1 / GattDescriptor1
 objects when the device connects and removed when it disconnects, ServicesResolved, reads, writes (recorded),
 notifications (StartNotify / StopNotify and Value changes), connection failures, devices that go out of range
-and come back, links that drop, devices connected by another program, and the adapter's power switch.
+and come back, devices that reconnect without advertising, links that drop, devices connected by another
+program, and the adapter's power switch.
 
 Tests drive it through the org.bluez.Mock interface on the root object.
 '''
@@ -244,6 +245,7 @@ def AddLeDevice(self, adapter, address, gatt_json, rssi):
     device.fake_fails_during_setup = False
     device.fake_stalls_resolve = False
     device.fake_in_range = True
+    device.fake_advertising = True
     device.fake_connect_calls = 0
     device.fake_disconnect_calls = 0
     device.AddMethods(DEVICE_IFACE, [
@@ -269,12 +271,34 @@ def DropLink(_self, adapter, address):
 
 @dbus.service.method(MOCK_IFACE, in_signature='ssb', out_signature='')
 def SetInRange(_self, adapter, address, in_range):
-    '''Out of range, connection attempts fail; back in range, an advertisement is seen while discovering.'''
+    '''Out of range, connection attempts fail; back in range, an advertisement is seen while discovering
+    (unless the device's advertising is withheld).'''
     device = device_object(adapter, address)
     device.fake_in_range = in_range
     adapter_obj = mockobject.objects[f'/org/bluez/{adapter}']
-    if in_range and adapter_obj.props[ADAPTER_IFACE]['Discovering']:
+    if in_range and device.fake_advertising and adapter_obj.props[ADAPTER_IFACE]['Discovering']:
         set_device_properties(device, {'RSSI': dbus.Int16(-60)})
+
+
+# What BlueZ learns of a device only from its advertisements.
+ADVERTISED_PROPERTIES = ('RSSI', 'TxPower', 'ManufacturerData', 'ServiceData', 'AdvertisingFlags', 'AdvertisingData')
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='ssb', out_signature='')
+def SetAdvertising(_self, adapter, address, advertising):
+    '''Withheld, BlueZ has no advertisement of the device: no signal strength or advertised data, so no scan
+    result names it, while a connection request still reaches it in range (a device that reconnects straight
+    to the central it knows). Given back, it is seen again with its signal strength.'''
+    device = device_object(adapter, address)
+    device.fake_advertising = advertising
+    if advertising:
+        set_device_properties(device, {'RSSI': dbus.Int16(-60)})
+        return
+    gone = [name for name in ADVERTISED_PROPERTIES if name in device.props[DEVICE_IFACE]]
+    for name in gone:
+        del device.props[DEVICE_IFACE][name]
+    device.EmitSignal(dbus.PROPERTIES_IFACE, 'PropertiesChanged', 'sa{sv}as',
+                      [DEVICE_IFACE, dbus.Dictionary({}, signature='sv'), dbus.Array(gone, signature='s')])
 
 
 @dbus.service.method(MOCK_IFACE, in_signature='ssss', out_signature='')

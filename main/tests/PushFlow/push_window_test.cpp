@@ -22,11 +22,6 @@ const QJsonObject stravaUser{{"id", "u-1"}, {"strava", QJsonObject{{"connected",
 class PushWindowTest : public PushFlowTest {
 protected:
     bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
-    // Whether the item named `name` exists and is visible (a popover's body exists only while it is open).
-    bool showing(const char* name) {
-        QQuickItem* found = findItem(window->contentItem(), QString::fromLatin1(name));
-        return found && found->isVisible();
-    }
     QString textOf(const char* name) { return item(QString::fromLatin1(name))->property("text").toString(); }
 };
 

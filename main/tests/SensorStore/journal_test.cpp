@@ -298,3 +298,24 @@ TEST_F(JournalTest, AJournalOfTheVersionBeforeIsRestoredAsItWas) {
     EXPECT_EQ(store->journalNotice(), "");
     EXPECT_TRUE(loggedAt(logging::LogLevel::Warn, "workout").isEmpty());
 }
+
+// While the removal fails the workout is still on disk: should the application end then, it is restored at the
+// next launch that can read it, as the canvas line said.
+TEST_F(JournalTest, ARemovalStillFailingWhenTheApplicationEndsLeavesTheWorkoutForTheNextLaunch) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    ride(8);
+    store->stopWorkout();
+    const auto ridden = onDisk();
+    ASSERT_TRUE(ridden);
+    {
+        const testing_support::FolderSwappedForAFile failing(folder());
+        store->discardPendingPush();
+        journal->waitUntilWritten();
+        EXPECT_EQ(store->journalNotice(), "A finished workout's journal cannot be removed: Not a directory");
+        store.reset();
+        journal.reset();
+    }
+    launchWithJournal();
+    ASSERT_TRUE(store->pendingPush());
+    EXPECT_EQ(everySample(*store->pendingPush()), everySample(*ridden));
+}

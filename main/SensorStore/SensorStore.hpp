@@ -155,6 +155,9 @@ public:
     Q_INVOKABLE void discardPendingPush();
     // "Quit Without Pushing": the running workout and the pending push are let go, their journals with them.
     void discardWorkout() override { session_.discard(); }
+    // The account server took the pending push with this workout id (its upload job answered): the workout is
+    // safe there, so its journal goes, while it stays pending for this session and its upload can be followed.
+    void pendingHandedOver(const QString& workoutId) { session_.pendingHandedOver(workoutId.toStdString()); }
     // The note typed for the pending push, kept on disk with it.
     void setPendingNote(const QString& note) { session_.setPendingNote(note.toStdString()); }
     // That the pending push is not being saved, and why; empty while its journal keeps up.

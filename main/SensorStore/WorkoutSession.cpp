@@ -70,6 +70,12 @@ QString WorkoutSession::pendingTrouble() const {
     return services_.journal ? services_.journal->trouble(pending_->pending()) : QString();
 }
 
+void WorkoutSession::pendingHandedOver(const std::string& workoutId) {
+    const std::shared_ptr<recording::WorkoutRecording>& recording = pending_->pending();
+    // A note typed later is not journaled: the journal, once removed, is never written again.
+    if (services_.journal && recording && recording->workout_id() == workoutId) services_.journal->remove(recording);
+}
+
 void WorkoutSession::setPendingNote(const std::string& note) {
     const std::shared_ptr<recording::WorkoutRecording>& recording = pending_->pending();
     if (!recording) return;

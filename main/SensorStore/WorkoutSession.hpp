@@ -59,6 +59,9 @@ public:
     void discard();
     // The tick ends without anything else (the links are going).
     void stopTicking();
+    // The pending push with this workout id was handed to the account server: its journal goes, the workout
+    // stays pending.
+    void pendingHandedOver(const std::string& workoutId);
     // The note typed for the pending push; its journal takes it a moment after the typing stops.
     void setPendingNote(const std::string& note);
 

@@ -92,7 +92,8 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
     if (deps_.sensors) {
         feed_ = std::make_unique<PanelFeed>(*deps_.sensors, deps_.settings, *panels_);
         reactions_ = std::make_unique<WindowReactions>(WindowReactions::Targets{
-            *deps_.sensors, *extras_, deps_.settings, deps_.scheduler, deps_.services, [this] { workoutFinished(); }});
+            *deps_.sensors, *extras_, deps_.settings, deps_.scheduler, deps_.services, [this] { workoutFinished(); },
+            deps_.accountStore});
         workoutControls_ = std::make_unique<SensorWorkoutControls>(*deps_.sensors);
         popovers_ = std::make_unique<ToolbarPopovers>(ToolbarPopovers::Dependencies{
             *workoutControls_, *deps_.sensors, deps_.account, deps_.settings, *layout_, *extras_});

@@ -1,8 +1,10 @@
 #include "Window/WindowReactions.hpp"
 
+#include "Account/AccountStore.hpp"
 #include "Extras/ExtrasStore.hpp"
 #include "PlanLibrary/PlanLibrary.hpp"
 #include "SensorStore/SensorStore.hpp"
+#include "Support/QuitSeams.hpp"
 #include "Support/Settings.hpp"
 #include "SupportServices/WindowServices.hpp"
 
@@ -12,6 +14,7 @@ WindowReactions::WindowReactions(Targets targets, QObject* parent) : QObject(par
     pending_ = targets_.sensors.hasPendingPush();
     connect(&targets_.sensors, &SensorStore::snapshotChanged, this, &WindowReactions::snapshotChanged);
     connect(&targets_.sensors, &SensorStore::pendingPushChanged, this, &WindowReactions::pendingChanged);
+    if (targets_.account) connect(targets_.account, &AccountStore::jobChanged, this, &WindowReactions::uploadChanged);
     minute_ = targets_.scheduler.every(usageMinuteSeconds, [this] { usageMinute(); });
 }
 
@@ -28,6 +31,13 @@ void WindowReactions::pendingChanged() {
     if (pending == pending_) return;
     pending_ = pending;
     if (pending && targets_.workoutFinished) targets_.workoutFinished();
+}
+
+// The account's answer to a push of the pending workout hands it over, whatever becomes of the upload.
+void WindowReactions::uploadChanged() {
+    const std::optional<QString> pending = targets_.sensors.pendingWorkoutId();
+    if (!pending || finishedWorkoutAtStake(targets_.sensors, targets_.account)) return;
+    targets_.sensors.pendingHandedOver(*pending);
 }
 
 void WindowReactions::usageMinute() {

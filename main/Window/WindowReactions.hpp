@@ -5,13 +5,15 @@
 
 #include "Support/Scheduler.hpp"
 
+class AccountStore;
 class ExtrasStore;
 class SensorStore;
 class Settings;
 class WindowServices;
 
 // The main window's answers to the stores: a ramp or 20-minute test's result becomes the rider's FTP
-// setting, a workout that becomes the pending push ends overlay mode and opens the push popover, and every
+// setting, a workout that becomes the pending push ends overlay mode and opens the push popover, a pending
+// workout the account server took (a quit would let it go without asking) no longer waits on disk, and every
 // minute each open extra panel is counted for usage. Main thread only.
 class WindowReactions : public QObject {
 public:
@@ -22,6 +24,8 @@ public:
         Scheduler& scheduler;
         WindowServices& services;
         std::function<void()> workoutFinished;
+        // None: the account is never signed in.
+        AccountStore* account = nullptr;
     };
     static constexpr double usageMinuteSeconds = 60.0;
 
@@ -30,6 +34,7 @@ public:
 private:
     void snapshotChanged();
     void pendingChanged();
+    void uploadChanged();
     void usageMinute();
 
     Targets targets_;

@@ -86,10 +86,10 @@ void JournalFileWriter::append(const QString& path, QByteArray bytes, std::uint6
     wake_.notify_one();
 }
 
-void JournalFileWriter::remove(const QString& path) {
+void JournalFileWriter::remove(const QString& path, std::uint64_t ticket) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({path, {}, 0, true});
+        jobs_.push_back({path, {}, ticket, true});
     }
     wake_.notify_one();
 }
@@ -115,10 +115,11 @@ void JournalFileWriter::run() {
         lock.unlock();
         std::optional<QString> error = perform(job);
         lock.lock();
-        if (!job.remove) outcomes_.push_back({job.ticket, std::move(error)});
+        const bool awaited = !job.remove || job.ticket != 0;
+        if (awaited) outcomes_.push_back({job.ticket, std::move(error)});
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
-        if (!job.remove && outcomeReady_) {
+        if (awaited && outcomeReady_) {
             lock.unlock();
             outcomeReady_();
             lock.lock();
@@ -136,11 +137,11 @@ std::optional<QString> JournalFileWriter::perform(const Job& job) {
         error = appendDurably(job.path, job.bytes);
     }
     if (!error) {
-        if (job.path == failingPath_) failingPath_.clear();
+        failingPaths_.remove(job.path);
         return error;
     }
-    if (job.path != failingPath_) {
-        failingPath_ = job.path;
+    if (!failingPaths_.contains(job.path)) {
+        failingPaths_.insert(job.path);
         const QString what = job.remove ? QStringLiteral("remove") : QStringLiteral("write");
         appWarn("workout", QStringLiteral("Cannot %1 the workout journal %2: %3").arg(what, job.path, *error));
     }

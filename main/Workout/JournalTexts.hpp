@@ -9,6 +9,8 @@ namespace JournalTexts {
 
 // "This ride is not being saved: Read-only file system".
 QString notSaved(recording::WorkoutMode mode, const QString& reason);
+// "A finished workout's journal cannot be removed: Not a directory".
+QString notRemoved(const QString& reason);
 // "A workout journal could not be read: <file name>"; more than one: "Workout journals could not be read: a, b".
 QString unreadable(const QStringList& fileNames);
 

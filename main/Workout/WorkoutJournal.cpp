@@ -69,7 +69,7 @@ const WorkoutJournal::Entry* WorkoutJournal::liveEntry(const Recording& recordin
 }
 
 void WorkoutJournal::write(const Recording& recording) {
-    if (!recording) return;
+    if (!recording || removed_.contains(pathFor(*recording))) return;
     collect();
     send(entryFor(recording), *recording);
 }
@@ -87,10 +87,28 @@ void WorkoutJournal::dispatch(Entry& entry, QByteArray bytes) {
     writer_.append(entry.path, std::move(bytes), *entry.sending);
 }
 
+void WorkoutJournal::dispatch(Removal& removal) {
+    removal.sending = ++lastTicket_;
+    writer_.remove(removal.path, *removal.sending);
+}
+
 void WorkoutJournal::collect() {
     const QString before = notice();
     bool failed = false;
     for (JournalFileWriter::Outcome& outcome : writer_.takeOutcomes()) {
+        const auto removal = std::find_if(removals_.begin(), removals_.end(),
+                                          [&outcome](const Removal& r) { return r.sending == outcome.ticket; });
+        if (removal != removals_.end()) {
+            if (!outcome.error) {
+                removals_.erase(removal);
+                continue;
+            }
+            // Still on disk: the workout would come back at the next launch, so it is tried again later.
+            removal->sending.reset();
+            removal->failure = *outcome.error;
+            failed = true;
+            continue;
+        }
         const auto it = std::find_if(entries_.begin(), entries_.end(),
                                      [&outcome](const auto& item) { return item.second.sending == outcome.ticket; });
         if (it == entries_.end()) continue;  // removed meanwhile
@@ -124,6 +142,9 @@ void WorkoutJournal::retryFailed() {
         if (entry.failure.isEmpty()) continue;
         if (const Recording owner = entry.owner.lock()) send(entry, *owner);
     }
+    for (Removal& removal : removals_) {
+        if (!removal.failure.isEmpty() && !removal.sending) dispatch(removal);
+    }
 }
 
 void WorkoutJournal::remove(const Recording& recording) {
@@ -131,8 +152,10 @@ void WorkoutJournal::remove(const Recording& recording) {
     const auto it = entries_.find(recording.get());
     if (it == entries_.end()) return;
     const QString before = notice();
-    writer_.remove(it->second.path);
+    removed_.insert(it->second.path);
+    Removal& removal = removals_.emplace_back(Removal{it->second.path, std::nullopt, {}});
     entries_.erase(it);
+    dispatch(removal);
     announce(before);
 }
 
@@ -152,6 +175,9 @@ QString WorkoutJournal::notice() const {
     for (const auto& [key, entry] : entries_) {
         if (!entry.failure.isEmpty() && !entry.owner.expired()) return JournalTexts::notSaved(entry.mode, entry.failure);
     }
+    for (const Removal& removal : removals_) {
+        if (!removal.failure.isEmpty()) return JournalTexts::notRemoved(removal.failure);
+    }
     return unread_.isEmpty() ? QString() : JournalTexts::unreadable(unread_);
 }
 
@@ -163,7 +189,10 @@ void WorkoutJournal::waitUntilWritten() {
     for (;;) {
         writer_.waitUntilDone();
         collect();
-        if (std::none_of(entries_.begin(), entries_.end(), [](const auto& item) { return item.second.sending; })) return;
+        if (std::none_of(entries_.begin(), entries_.end(), [](const auto& item) { return item.second.sending; }) &&
+            std::none_of(removals_.begin(), removals_.end(), [](const Removal& removal) { return removal.sending; })) {
+            return;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Support/Scheduler.hpp"
 #include "Workout/JournalFileWriter.hpp"
@@ -25,7 +27,10 @@ class WorkoutRecording;
 //
 // A record counts as written only once the writer reports it on disk. A failed append is taken back, and what
 // it held is written again with the next write or, while nothing else writes, a few seconds later; meanwhile
-// `notice` says that the workout is not being saved, and why. Main thread; the files are written off it.
+// `notice` says that the workout is not being saved, and why. A journal counts as removed only once its file is
+// gone: a removal that fails is tried again as failed writes are, and meanwhile `notice` says that a finished
+// workout's journal cannot be removed (were the application to end now, the workout would be restored at the
+// next launch). Main thread; the files are written off it.
 class WorkoutJournal {
 public:
     using Recording = std::shared_ptr<recording::WorkoutRecording>;
@@ -52,7 +57,8 @@ public:
 
     // Appends what `recording` gained since its journal last took a write (its header first).
     void write(const Recording& recording);
-    // The recording is no longer kept: its journal goes, after the writes already on their way.
+    // The recording is no longer kept: its journal goes, after the writes already on their way, and is not written
+    // again.
     void remove(const Recording& recording);
     // Everything the recording holds is in its journal on disk.
     bool holds(const Recording& recording) const;
@@ -64,7 +70,8 @@ public:
     Restored restore();
 
     // What the rider should know about keeping workouts on disk, in one line; empty when nothing. First that
-    // the running or pending workout is not being saved and why, else which journals could not be read.
+    // the running or pending workout is not being saved and why, then that a journal cannot be removed and why,
+    // else which journals could not be read.
     QString notice() const;
     // That the recording is not being saved and why; empty while its journal keeps up.
     QString trouble(const Recording& recording) const;
@@ -88,11 +95,18 @@ private:
         QByteArray waiting;
         QString failure;                                   // why the last append failed; empty once one worked
     };
+    // The journal of a recording no longer kept, until its file is gone.
+    struct Removal {
+        QString path;
+        std::optional<std::uint64_t> sending;  // the ticket of the removal on its way
+        QString failure;                       // why the last try failed
+    };
     QString pathFor(const recording::WorkoutRecording& recording) const;
     Entry& entryFor(const Recording& recording);
     const Entry* liveEntry(const Recording& recording) const;
     void send(Entry& entry, const recording::WorkoutRecording& recording);
     void dispatch(Entry& entry, QByteArray bytes);
+    void dispatch(Removal& removal);
     // Takes the writer's outcomes: what worked counts as written, what failed is tried again later.
     void collect();
     void retryFailed();
@@ -103,6 +117,8 @@ private:
     Scheduler& scheduler_;
     qint64 largest_;
     std::map<const recording::WorkoutRecording*, Entry> entries_;
+    std::vector<Removal> removals_;
+    QSet<QString> removed_;  // the journals of recordings no longer kept: never written again
     std::uint64_t lastTicket_ = 0;
     ScheduledTask retry_;
     bool retryScheduled_ = false;

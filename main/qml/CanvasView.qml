@@ -194,7 +194,8 @@ Item {
     }
 
     // One line at the bottom, over the panels and above the chip bar: the running or pending workout is not
-    // being kept on disk and why, or a workout journal could not be read. Shown also in overlay mode.
+    // being kept on disk and why, a finished workout's journal cannot be removed and why, or a workout journal
+    // could not be read. Shown also in overlay mode.
     Rectangle {
         objectName: "journalNotice"
         readonly property string text: canvasView.view.sensors?.journalNotice ?? ""

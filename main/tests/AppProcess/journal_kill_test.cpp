@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +26,8 @@
 #include "recording/workout_recording.hpp"
 #include "support/folder_swapped_for_a_file.hpp"
 #include "support/pixels.hpp"
+#include "support/qt_printers.hpp"
+#include "support/service_peer.hpp"
 
 namespace {
 
@@ -228,4 +232,67 @@ TEST_F(JournalKillTest, ASpellOfFailingWritesLosesNoSecond) {
     const auto all = atStop->payload_with_limit(100000).samples;
     ASSERT_GE(all.size(), before + 15);
     for (std::size_t i = 1; i < all.size(); ++i) EXPECT_EQ(all[i].t, all[i - 1].t + 1) << "a second missing at " << i;
+}
+
+// The account answers a push of the ride with its upload job: the ride is the account server's now, and its
+// journal goes while the popover still follows the job. The process that pushed it (the application's stores and
+// main window) then quits, or is killed, before "Done": the next launch of the application restores nothing, and
+// the account service got the ride once.
+TEST_F(JournalKillTest, ARideTheAccountTookIsNotRestoredAfterAQuitOrAKillBeforeDone) {
+    ServicePeer peer;
+    ASSERT_TRUE(peer.running());
+    peer.configure({{"user", QJsonObject{{"id", "u-1"}, {"strava", QJsonObject{{"connected", true}}}}},
+                    {"job", QJsonObject{{"id", "job-1"}, {"statuses", QJsonArray{"processing"}}, {"error", ""},
+                                        {"url", "https://www.strava.com/activities/1"}}}});
+    const auto uploads = [&peer] {
+        qsizetype count = 0;
+        for (const QJsonValue& request : peer.requests()) {
+            count += request[QStringLiteral("method")] == QStringLiteral("POST") &&
+                     request[QStringLiteral("path")] == QStringLiteral("/api/workouts");
+        }
+        return count;
+    };
+    const struct {
+        const char* end;
+        const char* helperEnd;  // how the helper goes on once the account has the ride
+        bool killed;
+    } ends[] = {{"a quit", "quit", false}, {"a SIGKILL", "wait", true}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.end);
+        const qsizetype uploadsBefore = uploads();
+        QProcess pusher;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        pusher.setProcessEnvironment(env);
+        pusher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        pusher.start(QStringLiteral(PEDALWICK_PUSH_HELPER), {journalFolder(), peer.url(QStringLiteral("/")).toString(),
+                                                             peer.grant(), QLatin1String(end.helperEnd)});
+        ASSERT_TRUE(pusher.waitForStarted(kLaunchMs));
+        QByteArray said;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (said += pusher.readAllStandardOutput()).contains('\n'); }, 60'000))
+            << "the push was never answered";
+        EXPECT_TRUE(said.startsWith("pushed ")) << said.toStdString();
+        if (end.killed) {
+            // Killed once the removal is on disk, as the rider might a moment after the popover showed the job.
+            const auto gone = [&] { return QDir(journalFolder()).entryList(QDir::Files).isEmpty(); };
+            EXPECT_TRUE(QTest::qWaitFor(gone, kLaunchMs)) << "the journal of a ride the account took goes before Done";
+            ::kill(static_cast<pid_t>(pusher.processId()), SIGKILL);
+            ASSERT_TRUE(pusher.waitForFinished(kLaunchMs));
+            EXPECT_EQ(pusher.exitStatus(), QProcess::CrashExit);
+        } else {
+            ASSERT_TRUE(pusher.waitForFinished(kLaunchMs)) << "the quit asks nothing";
+            EXPECT_EQ(pusher.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(pusher.exitCode(), 0);
+        }
+        EXPECT_EQ(QDir(journalFolder()).entryList(QDir::Files), QStringList());
+
+        start(false);
+        waitForLogLine(QStringLiteral("INFO  \\[app\\] started$"));
+        signal(SIGTERM);
+        waitForExit();
+        EXPECT_FALSE(sessionLog().contains(QStringLiteral("Restored an unpushed workout")))
+            << sessionLog().toStdString();
+        EXPECT_FALSE(sessionLog().contains(QStringLiteral("[push] Ready to push")));
+        EXPECT_EQ(uploads() - uploadsBefore, 1);
+    }
 }

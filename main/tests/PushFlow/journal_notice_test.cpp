@@ -1,6 +1,7 @@
 // What the rider sees of the journal: while the running or pending workout is not kept on disk, one line at the
-// bottom of the panel canvas says so and why, and after the stop the push popover's status line too; a journal
-// that could not be read at launch is named there; a workout restored from a journal with a damaged record
+// bottom of the panel canvas says so and why, and after the stop the push popover's status line too; while a
+// finished workout's journal cannot be removed, that line says so; a journal that could not be read at launch is
+// named there; a workout restored from a journal with a damaged record
 // says in its summary how much could not be read. The lines are read from the window's pixels.
 #include "push_flow.hpp"
 
@@ -103,6 +104,64 @@ TEST_F(JournalNoticeTest, AfterTheStopThePopoverSaysThePendingWorkoutIsNotOnDisk
     ASSERT_TRUE(sensors->pendingPush());
     EXPECT_EQ(recording::workout_payload_json(sensors->pendingPush()->payload_with_limit(100000)),
               recording::workout_payload_json(ridden->payload_with_limit(100000)));
+}
+
+// Pushed to the webhook or trashed while the journal folder cannot be written (a plain file stands in its place):
+// the canvas says that the journal cannot be removed until it can, which is at most a few seconds after the folder
+// is back; then the line goes, and a quit and a launch bring nothing back to be pushed again.
+TEST_F(JournalNoticeTest, AFinishedWorkoutsJournalThatCannotBeRemovedIsSaidUntilItIsGone) {
+    const struct {
+        const char* how;
+        const char* key;
+        qsizetype hooks;  // webhook posts
+    } cases[] = {{"pushed to the webhook", "pushToWebhookKey", 1}, {"trashed", "trashKey", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const qsizetype hooksBefore = requestLines().filter(QStringLiteral("POST /hook")).size();
+        launchSensors();
+        launchAccount(std::nullopt);
+        makeView();
+        showMainWindow(1280, 800);
+        ride(90);
+        scheduler.runDue();  // the popover opens
+        ASSERT_TRUE(spinUntil([&] { return placed(c.key); }));
+        ASSERT_EQ(journalFiles().size(), 1);
+        QRect area;
+        {
+            const testing_support::FolderSwappedForAFile failing(journalFolder());
+            click(item(QString::fromLatin1(c.key)));
+            ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
+            ASSERT_TRUE(spinUntil([&] { return !noticeArea().isEmpty(); }));
+            EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(),
+                      "A finished workout's journal cannot be removed: Not a directory");
+            area = noticeArea();
+            EXPECT_GT(amberPixelsIn(area), 200) << "the line is drawn";
+            EXPECT_NEAR(area.center().x(), 640, 2) << "in the middle";
+            EXPECT_GT(area.top(), 800 - 60) << "at the bottom of the canvas";
+            if (c.hooks == 1) shootAtDefaultAndMinimum(QStringLiteral("canvas-journal-not-removed"));
+            window->resize(window->minimumSize());
+            ASSERT_TRUE(spinUntil([&] { return window->size() == window->minimumSize(); }));
+            EXPECT_FALSE(item(QStringLiteral("journalNoticeText"))->property("truncated").toBool())
+                << "the whole line at the smallest size too";
+            window->resize(1280, 800);
+            pass(12.0);  // tried again, and again
+            EXPECT_EQ(sensors->journalNotice(), "A finished workout's journal cannot be removed: Not a directory");
+            EXPECT_EQ(QDir(failing.away()).entryList(QDir::Files).size(), 1) << "still on disk";
+        }
+        for (int second = 0; second < 10 && !journalFiles().isEmpty(); ++second) pass(1.0);
+        EXPECT_TRUE(journalFiles().isEmpty()) << "removed within 10 s of the folder coming back";
+        ASSERT_TRUE(spinUntil([&] { return noticeArea().isEmpty(); }));
+        EXPECT_LT(amberPixelsIn(area), 10) << "the line is gone";
+
+        std::optional<bool> goOn;
+        view->quitConfirmation()->confirm([&goOn](bool answer) { goOn = answer; });
+        EXPECT_EQ(goOn, true) << "nothing is at stake: the quit asks nothing";
+        window.reset();
+        view.reset();
+        launchSensors();
+        EXPECT_FALSE(sensors->hasPendingPush()) << "nothing restored";
+        EXPECT_EQ(requestLines().filter(QStringLiteral("POST /hook")).size() - hooksBefore, c.hooks);
+    }
 }
 
 TEST_F(JournalNoticeTest, AJournalThatCouldNotBeReadAtLaunchIsNamedOnTheCanvas) {

@@ -1,8 +1,10 @@
 #include "push_flow.hpp"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 #include "Account/RefreshTokenStore.hpp"
+#include "support/find_item.hpp"
 
 PushFlowTest::PushFlowTest() {
     qputenv("PEDALWICK_PUSH_ENDPOINT", peer.url(QStringLiteral("/hook")).toString().toUtf8());
@@ -134,6 +136,23 @@ QJsonObject PushFlowTest::lastBody(const QString& path) {
 QStringList PushFlowTest::journalFiles() {
     journal->waitUntilWritten();
     return QDir(root.filePath(QStringLiteral("journal"))).entryList(QDir::Files);
+}
+
+bool PushFlowTest::showing(const char* name) {
+    QQuickItem* found = window ? findItem(window->contentItem(), QString::fromLatin1(name)) : nullptr;
+    return found && found->isVisible();
+}
+
+bool PushFlowTest::placed(const char* name) {
+    if (!showing(name)) return false;
+    QQuickItem* key = findItem(window->contentItem(), QString::fromLatin1(name));
+    // The toolbar makes room for its Push key as the popover opens, which may move the popover: the key stands
+    // where it stood a frame before.
+    const QPoint before = centre(key);
+    QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
+    window->update();
+    if (!drawn.wait(5'000)) return false;
+    return centre(key) == before && window->contentItem()->boundingRect().contains(before);
 }
 
 void PushFlowTest::pass(double seconds) {

@@ -58,6 +58,10 @@ protected:
     // The body of the last request to `path`, parsed.
     QJsonObject lastBody(const QString& path);
     QStringList journalFiles();
+    // Whether the item named `name` exists and is visible (a popover's body exists only while it is open).
+    bool showing(const char* name);
+    // The same, settled, and its middle within the window: where a click reaches it.
+    bool placed(const char* name);
     // Lets the answers of the peer come in (real time) and virtual time pass by `seconds`.
     void pass(double seconds);
 

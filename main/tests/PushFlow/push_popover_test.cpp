@@ -89,7 +89,6 @@ TEST_F(PushFlowTest, SignedInThePushGoesToStravaAndOffersTheActivity) {
     EXPECT_EQ(requestLines().filter("GET /api/workouts/"), QStringList{"GET /api/workouts/job%201%2F2"});
     popover->viewOnStrava();
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.strava.com/activities/9")});
-    EXPECT_EQ(journalFiles().size(), 1) << "pushed but not done: the workout still waits";
 
     popover->done();
     EXPECT_EQ(closes, 1);

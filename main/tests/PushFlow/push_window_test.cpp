@@ -23,11 +23,6 @@ const QJsonObject stravaUser{{"id", "u-1"}, {"strava", QJsonObject{{"connected",
 class PushWindowTest : public PushFlowTest {
 protected:
     bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
-    // Whether the item named `name` exists and is visible (a popover's body exists only while it is open).
-    bool showing(const char* name) {
-        QQuickItem* found = findItem(window->contentItem(), QString::fromLatin1(name));
-        return found && found->isVisible();
-    }
     QString textOf(const char* name) { return item(QString::fromLatin1(name))->property("text").toString(); }
 };
 
@@ -383,6 +378,61 @@ TEST_F(PushWindowTest, AWorkoutRestoredAtLaunchOpensInThePopover) {
     EXPECT_TRUE(view->showPush());
     view->pushPopover()->trash();
     EXPECT_TRUE(journalFiles().isEmpty());
+}
+
+// The account answers the push with a job: the workout is the account server's now (a quit lets it go without
+// asking), so its journal goes as "Done" would remove it, while the popover goes on following the job. Whether
+// the application then quits or is killed before "Done", the next launch has nothing to push again.
+TEST_F(PushWindowTest, AWorkoutTheAccountTookIsNotRestoredAfterAQuitOrAKillBeforeDone) {
+    const struct {
+        const char* end;
+        bool quits;
+    } ends[] = {{"quit", true}, {"killed", false}};
+    const auto uploads = [this] { return requestLines().filter(QStringLiteral("POST /api/workouts")).size(); };
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.end);
+        const qsizetype uploadsBefore = uploads();
+        configureJob({"processing", "processing", "complete"});
+        launchSensors();
+        launchAccount(stravaUser);
+        makeView();
+        showMainWindow(1280, 800);
+        ride(300);
+        scheduler.runDue();
+        ASSERT_TRUE(spinUntil([&] { return placed("pushToStravaKey"); }));
+        ASSERT_EQ(journalFiles().size(), 1);
+        click(item("pushToStravaKey"));
+        ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+        ASSERT_TRUE(spinUntil([&] { return showing("doneKey"); })) << "the popover follows the job";
+        EXPECT_EQ(textOf("statusLine"), "UPLOADING TO STRAVA…");
+        EXPECT_TRUE(sensors->hasPendingPush());
+        EXPECT_TRUE(journalFiles().isEmpty()) << "handed over: its journal goes";
+        if (end.quits) shoot("push-popover-handed-over");
+        // A note typed now, and the end comes before it would have been written.
+        item("noteInput")->forceActiveFocus();
+        typeText(window.get(), QStringLiteral("Typed after the push"));
+        if (end.quits) {
+            std::optional<bool> goOn;
+            view->quitConfirmation()->confirm([&goOn](bool answer) { goOn = answer; });
+            EXPECT_EQ(goOn, true) << "handed to the account server: the quit asks nothing";
+        } else {
+            WorkoutJournal nextLaunch(root.filePath(QStringLiteral("journal")), scheduler);
+            EXPECT_FALSE(nextLaunch.restore().recording) << "killed now, nothing would come back";
+        }
+
+        window.reset();
+        view.reset();
+        launchSensors();
+        launchAccount(stravaUser);
+        makeView();
+        view->appeared();
+        scheduler.runDue();
+        EXPECT_FALSE(sensors->hasPendingPush()) << "nothing restored";
+        EXPECT_FALSE(view->showPush());
+        if (sensors->hasPendingPush()) view->pushPopover()->pushToAccount();  // as the rider would
+        ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+        EXPECT_EQ(uploads() - uploadsBefore, 1) << "the service got one upload";
+    }
 }
 
 // The note typed after the stop is kept on disk a moment after the typing stops: the process killed then, the

@@ -298,3 +298,78 @@ TEST_F(JournalTest, AJournalOfTheVersionBeforeIsRestoredAsItWas) {
     EXPECT_EQ(store->journalNotice(), "");
     EXPECT_TRUE(loggedAt(logging::LogLevel::Warn, "workout").isEmpty());
 }
+
+// The finished workout is let go while its journal cannot be removed (the folder is a plain file): the rider is
+// told, the removal is tried again every few seconds, and once it works nothing comes back at the next launch.
+// Handed to the account server, the workout stays pending for this session, and a note typed then writes no
+// journal of it again, not even as the application ends.
+TEST_F(JournalTest, AJournalThatCannotBeRemovedIsRemovedOnceItCanAndTheWorkoutIsNotRestored) {
+    const struct {
+        const char* how;
+        std::function<void(SensorStore&)> release;
+        bool staysPending;
+    } cases[] = {
+        {"trashed", [](SensorStore& s) { s.discardPendingPush(); }, false},
+        {"quit without pushing", [](SensorStore& s) { s.discardWorkout(); }, false},
+        {"handed to the account server", [](SensorStore& s) { s.pendingHandedOver(*s.pendingWorkoutId()); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        store->startWorkout(recording::WorkoutMode::Biking);
+        ride(8);
+        store->stopWorkout();
+        ASSERT_TRUE(onDisk());
+        const int warningsBefore = int(loggedAt(logging::LogLevel::Warn, "workout").size());
+        {
+            const testing_support::FolderSwappedForAFile failing(folder());
+            c.release(*store);
+            journal->waitUntilWritten();
+            EXPECT_EQ(store->journalNotice(), "A finished workout's journal cannot be removed: Not a directory");
+            settle(12.0);  // tried again, and again
+            journal->waitUntilWritten();
+            EXPECT_EQ(store->journalNotice(), "A finished workout's journal cannot be removed: Not a directory");
+            EXPECT_EQ(QDir(failing.away()).entryList({QStringLiteral("*.journal")}, QDir::Files).size(), 1);
+            EXPECT_EQ(store->hasPendingPush(), c.staysPending);
+        }
+        settle(5.0);
+        journal->waitUntilWritten();
+        EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+        if (c.staysPending) {
+            store->setPendingNote(QStringLiteral("Typed after the push"));
+            settle(1.0);
+            journal->waitUntilWritten();
+            EXPECT_TRUE(files().isEmpty()) << "a note of a workout handed over is not journaled";
+            store->setPendingNote(QStringLiteral("Typed just before the end"));
+        }
+        EXPECT_EQ(store->journalNotice(), "");
+        const QStringList warnings = loggedAt(logging::LogLevel::Warn, "workout").mid(warningsBefore);
+        EXPECT_EQ(warnings.size(), 1) << "said once: " << warnings.join(u'\n').toStdString();
+        EXPECT_TRUE(warnings.value(0).startsWith("Cannot remove the workout journal "));
+
+        launchWithJournal();  // the application ends, with a note still to be written, and starts again
+        EXPECT_FALSE(store->pendingPush());
+        journal->waitUntilWritten();
+        EXPECT_TRUE(files().isEmpty());
+    }
+}
+
+// While the removal fails the workout is still on disk: should the application end then, it is restored at the
+// next launch that can read it, as the canvas line said.
+TEST_F(JournalTest, ARemovalStillFailingWhenTheApplicationEndsLeavesTheWorkoutForTheNextLaunch) {
+    store->startWorkout(recording::WorkoutMode::Biking);
+    ride(8);
+    store->stopWorkout();
+    const auto ridden = onDisk();
+    ASSERT_TRUE(ridden);
+    {
+        const testing_support::FolderSwappedForAFile failing(folder());
+        store->discardPendingPush();
+        journal->waitUntilWritten();
+        EXPECT_EQ(store->journalNotice(), "A finished workout's journal cannot be removed: Not a directory");
+        store.reset();
+        journal.reset();
+    }
+    launchWithJournal();
+    ASSERT_TRUE(store->pendingPush());
+    EXPECT_EQ(everySample(*store->pendingPush()), everySample(*ridden));
+}

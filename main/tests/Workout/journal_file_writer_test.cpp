@@ -1,5 +1,6 @@
 // The journal's writer: an append that fails is taken back and said, under the ticket it was asked with; bytes
-// an earlier failure could not take back stay a line of their own, so that the reader skips them alone.
+// an earlier failure could not take back stay a line of their own, so that the reader skips them alone; a
+// removal says how it went.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +9,9 @@
 
 #include "Workout/JournalFileWriter.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/folder_swapped_for_a_file.hpp"
 #include "support/log_capture.hpp"
+#include "support/qt_printers.hpp"
 
 namespace {
 
@@ -61,6 +64,39 @@ TEST_F(JournalFileWriterTest, BytesLeftWithoutALineEndStayALineOfTheirOwn) {
     writer.append(path(), "{\"note\":\"\"}\n", 1);
     writer.waitUntilDone();
     EXPECT_EQ(onDisk(), "{\"pedalwickJournal\":1}\n{\"samples\":[[1,0\n{\"note\":\"\"}\n");
+}
+
+// A removal asked with a ticket says how it went, however often it is asked; while it fails it is logged once.
+TEST_F(JournalFileWriterTest, ARemovalSaysHowItWentAndAFailingOneIsLoggedOnce) {
+    const QString folder = dir.filePath(QStringLiteral("journal"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("b.journal"));
+    {
+        QFile journal(file);
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("{\"pedalwickJournal\":1}\n");
+    }
+    const auto outcomesOf = [this, &file](std::initializer_list<std::uint64_t> tickets) {
+        for (const std::uint64_t ticket : tickets) writer.remove(file, ticket);
+        writer.waitUntilDone();
+        std::vector<std::pair<std::uint64_t, QString>> seen;
+        for (const JournalFileWriter::Outcome& outcome : writer.takeOutcomes()) {
+            seen.emplace_back(outcome.ticket, outcome.error.value_or(QStringLiteral("removed")));
+        }
+        return seen;
+    };
+    using Seen = std::vector<std::pair<std::uint64_t, QString>>;
+    {
+        const testing_support::FolderSwappedForAFile failing(folder);
+        EXPECT_EQ(outcomesOf({3, 4}), (Seen{{3, "Not a directory"}, {4, "Not a directory"}}));
+    }
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(outcomesOf({5, 6}), (Seen{{5, "removed"}, {6, "removed"}})) << "a file already gone counts as removed";
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(outcomesOf({0}), Seen{}) << "nobody waits for a removal without a ticket";
+    ASSERT_EQ(capture.records().size(), 1u);
+    EXPECT_EQ(capture.records()[0].message,
+              "Cannot remove the workout journal " + file.toStdString() + ": Not a directory");
 }
 
 }  // namespace

@@ -164,6 +164,18 @@ protected:
         EXPECT_TRUE(match.hasMatch()) << "no line " << pattern.toStdString() << " in:\n" << sessionLog().toStdString();
         return match;
     }
+    // Once writing works again after a spell of failing writes, the seconds of the spell are written after all and
+    // the canvas line goes; then SIGTERM stops the ride.
+    void stopOnceTheSpellIsWritten(std::size_t before, int quiet) {
+        waitForJournal(before + 15);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() <= quiet + 20; }, kLaunchMs)) << "and no more";
+        signal(SIGTERM);
+        waitForExit();
+    }
+    static void expectEverySecond(const Recording& r) {
+        const auto all = r->payload_with_limit(100000).samples;
+        for (std::size_t i = 1; i < all.size(); ++i) EXPECT_EQ(all[i].t, all[i - 1].t + 1) << "a second missing at " << i;
+    }
     // A second launch finds the journaled workout as the pending push and keeps it.
     void expectRestoredAtTheNextLaunch(const Recording& kept) {
         start(false);
@@ -266,16 +278,11 @@ TEST_F(JournalKillTest, ASpellOfFailingWritesLosesNoSecond) {
         QTest::qWait(6'000);  // the spell goes on: more writes fail
         before = samples(journaledIn(failing.away()));
     }
-    waitForJournal(before + 15);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() <= quiet + 20; }, kLaunchMs)) << "and no more";
-
-    signal(SIGTERM);
-    waitForExit();
+    stopOnceTheSpellIsWritten(before, quiet);
     const Recording atStop = journaled();
     ASSERT_TRUE(atStop);
-    const auto all = atStop->payload_with_limit(100000).samples;
-    ASSERT_GE(all.size(), before + 15);
-    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_EQ(all[i].t, all[i - 1].t + 1) << "a second missing at " << i;
+    EXPECT_GE(samples(atStop), before + 15);
+    expectEverySecond(atStop);
 }
 
 namespace {
@@ -317,18 +324,12 @@ TEST_P(FileSizeLimitTest, TheRideGoesOnAndWhatWasWrittenIsRestored) {
             EXPECT_EQ(app->exitCode(), 0);
         }
     }
-    if (GetParam() == LimitedRide::LimitLiftedWhileRiding) {
-        waitForJournal(before + 15);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() <= quiet + 20; }, kLaunchMs)) << "and no more";
-        signal(SIGTERM);
-        waitForExit();
-    }
+    if (GetParam() == LimitedRide::LimitLiftedWhileRiding) stopOnceTheSpellIsWritten(before, quiet);
     const Recording kept = journaled();
     ASSERT_TRUE(kept);
-    const auto all = kept->payload_with_limit(100000).samples;
-    if (GetParam() == LimitedRide::StoppedUnderTheLimit) EXPECT_EQ(all.size(), before) << "what was written, whole";
-    else EXPECT_GE(all.size(), before + 15);
-    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_EQ(all[i].t, all[i - 1].t + 1) << "a second missing at " << i;
+    if (GetParam() == LimitedRide::StoppedUnderTheLimit) EXPECT_EQ(samples(kept), before) << "what was written, whole";
+    else EXPECT_GE(samples(kept), before + 15);
+    expectEverySecond(kept);
     expectRestoredAtTheNextLaunch(kept);
 }
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QWindow>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #if QT_CONFIG(sessionmanager)
@@ -72,6 +73,10 @@ void bringToFront(QWindow* window) {
 }  // namespace
 
 int runApplication(int argc, char* argv[]) {
+    // A file-size limit (`ulimit -f`) makes a write that would pass it fail with "File too large", as a full disk
+    // does, and the journal keeps what it can; left to its default, the limit's signal would end the ride.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const LaunchRequest launch = readCommandLine(arguments);

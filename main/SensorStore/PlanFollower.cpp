@@ -170,12 +170,11 @@ plan::ErgAction PlanFollower::planErgAction(const plan::PlanCursor& cursor, plan
     const bool engineRunning = snapshot_.value().engineRunning;
     // A new step writes its own target at once; what was owed for the old one is not.
     if (ergRewrite_.owed() && rewriteStep_ != static_cast<std::int64_t>(cursor.step_index)) forgetRewrite();
-    plan::ErgAction action = planErg_->action(cursor, sport, engineRunning, ergManualOverride_, at);
-    if (action.kind == plan::ErgAction::Kind::NoChange && ergRewrite_.take(at)) {
-        // The driver holds a target the trainer never took: let go of it, as when the trainer is lost, and the
-        // driver writes it again.
-        planErg_->release("Target not taken — writing it again");
-        action = planErg_->action(cursor, sport, engineRunning, ergManualOverride_, at);
+    const plan::ErgAction action = planErg_->action(cursor, sport, engineRunning, ergManualOverride_, at);
+    if (action.kind == plan::ErgAction::Kind::NoChange && planErg_->is_holding() && ergRewrite_.take(at)) {
+        // The driver holds a target the trainer never took: the last target is written again, within the same
+        // step. Letting go of the driver's hold instead would make it start the step anew.
+        return plan::ErgAction::set_target(erg_.targetWatts());
     }
     return action;
 }

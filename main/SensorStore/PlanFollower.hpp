@@ -84,7 +84,8 @@ private:
     void clearReadout();
     // What became of a target written to the trainer.
     void targetOutcome(ErgControl::Outcome outcome);
-    // The plan's ERG decision at this tick; a target owed again is asked of the driver once its pause is over.
+    // The plan's ERG decision at this tick; the driver's target the trainer did not take is written again once its
+    // pause is over.
     plan::ErgAction planErgAction(const plan::PlanCursor& cursor, plan::PlanSport sport, double at);
     void rewriteManualTarget(double at);
     void forgetRewrite();

@@ -1,10 +1,12 @@
-// The real application riding on simulated devices, ended without a word (SIGKILL) or by a signal (SIGTERM),
-// then started again: the workout is the pending push, as far as the journal had it. Each run has folders of its
+// The real application riding on simulated devices, ended without a word (SIGKILL) or by a signal (SIGTERM), also
+// while its journal cannot be written, then started again: the workout is the pending push, as far as the journal
+// had it. Each run has folders of its
 // own (configuration, logs, runtime), so it never meets another test's application.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
@@ -15,8 +17,12 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <sstream>
+#include <sys/resource.h>
 
 #include "Onboarding/OnboardingFlow.hpp"
 #include "SensorStore/SensorStore.hpp"
@@ -34,6 +40,33 @@ namespace {
 using Recording = std::shared_ptr<recording::WorkoutRecording>;
 
 constexpr int kLaunchMs = 30'000;
+
+// A file-size limit put on a running process from outside, as `prlimit --pid PID --fsize=BYTES` does: no file
+// the process writes may grow beyond `bytes`. The process's own handling of SIGXFSZ is left as it is. Lifted
+// when it ends, or before.
+class FileSizeLimitOnProcess {
+public:
+    FileSizeLimitOnProcess(qint64 pid, qint64 bytes) : pid_(static_cast<pid_t>(pid)) {
+        EXPECT_EQ(::prlimit(pid_, RLIMIT_FSIZE, nullptr, &before_), 0) << std::strerror(errno);
+        rlimit lowered = before_;
+        lowered.rlim_cur = static_cast<rlim_t>(bytes);
+        EXPECT_EQ(::prlimit(pid_, RLIMIT_FSIZE, &lowered, nullptr), 0) << std::strerror(errno);
+    }
+    ~FileSizeLimitOnProcess() { lift(); }
+    FileSizeLimitOnProcess(const FileSizeLimitOnProcess&) = delete;
+    FileSizeLimitOnProcess& operator=(const FileSizeLimitOnProcess&) = delete;
+
+    void lift() {
+        if (lifted_) return;
+        lifted_ = true;
+        ::prlimit(pid_, RLIMIT_FSIZE, &before_, nullptr);  // the process may have ended meanwhile
+    }
+
+private:
+    pid_t pid_;
+    rlimit before_{};
+    bool lifted_ = false;
+};
 
 class JournalKillTest : public testing::Test {
 protected:
@@ -54,6 +87,23 @@ protected:
 
     QString path(const QString& relative) const { return QDir(dir.path()).filePath(relative); }
     QString journalFolder() const { return path(QStringLiteral("config/pedalwick/journal")); }
+    // The size of the one journal's file.
+    qint64 journalSize() const {
+        const QFileInfoList files = QDir(journalFolder()).entryInfoList({QStringLiteral("*.journal")}, QDir::Files);
+        return files.size() == 1 ? files.front().size() : -1;
+    }
+    bool running() const { return app && app->state() == QProcess::Running; }
+    // How the application ended, for a test that expected it to go on.
+    std::string howItEnded() const {
+        if (running()) return "still running";
+        if (app->exitStatus() == QProcess::CrashExit) return "the application was ended by signal " + std::to_string(app->exitCode());
+        return "the application exited with " + std::to_string(app->exitCode());
+    }
+    static void saveShot(const QString& name) {
+        if (const QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR"); !dir.isEmpty()) {
+            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + u'/' + name);
+        }
+    }
 
     // Starts the application; with `ride`, a ride begins at once; with `plan`, that plan file's workout.
     void start(bool ride, const QString& plan = {}) {
@@ -117,6 +167,18 @@ protected:
         (void)QTest::qWaitFor([&] { return (match = line.match(sessionLog())).hasMatch(); }, kLaunchMs);
         EXPECT_TRUE(match.hasMatch()) << "no line " << pattern.toStdString() << " in:\n" << sessionLog().toStdString();
         return match;
+    }
+    // Once writing works again after a spell of failing writes, the seconds of the spell are written after all and
+    // the canvas line goes; then SIGTERM stops the ride.
+    void stopOnceTheSpellIsWritten(std::size_t before, int quiet) {
+        waitForJournal(before + 15);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() <= quiet + 20; }, kLaunchMs)) << "and no more";
+        signal(SIGTERM);
+        waitForExit();
+    }
+    static void expectEverySecond(const Recording& r) {
+        const auto all = r->payload_with_limit(100000).samples;
+        for (std::size_t i = 1; i < all.size(); ++i) EXPECT_EQ(all[i].t, all[i - 1].t + 1) << "a second missing at " << i;
     }
     // A second launch finds the journaled workout as the pending push and keeps it.
     void expectRestoredAtTheNextLaunch(const Recording& kept) {
@@ -216,22 +278,15 @@ TEST_F(JournalKillTest, ASpellOfFailingWritesLosesNoSecond) {
         const testing_support::FolderSwappedForAFile failing(journalFolder());
         waitForLogLine(QStringLiteral("WARN  \\[workout\\] Cannot write the workout journal .*: Not a directory$"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() > quiet + 200; }, kLaunchMs)) << "the canvas says so";
-        if (const QString dir = qEnvironmentVariable("PEDALWICK_SHOT_DIR"); !dir.isEmpty()) {
-            QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/app-ride-not-saved.png"));
-        }
+        saveShot(QStringLiteral("app-ride-not-saved.png"));
         QTest::qWait(6'000);  // the spell goes on: more writes fail
         before = samples(journaledIn(failing.away()));
     }
-    waitForJournal(before + 15);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() <= quiet + 20; }, kLaunchMs)) << "and no more";
-
-    signal(SIGTERM);
-    waitForExit();
+    stopOnceTheSpellIsWritten(before, quiet);
     const Recording atStop = journaled();
     ASSERT_TRUE(atStop);
-    const auto all = atStop->payload_with_limit(100000).samples;
-    ASSERT_GE(all.size(), before + 15);
-    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_EQ(all[i].t, all[i - 1].t + 1) << "a second missing at " << i;
+    EXPECT_GE(samples(atStop), before + 15);
+    expectEverySecond(atStop);
 }
 
 // The account answers a push of the ride with its upload job: the ride is the account server's now, and its
@@ -296,3 +351,59 @@ TEST_F(JournalKillTest, ARideTheAccountTookIsNotRestoredAfterAQuitOrAKillBeforeD
         EXPECT_EQ(uploads() - uploadsBefore, 1);
     }
 }
+
+namespace {
+
+// How a ride under a file-size limit ends.
+enum class LimitedRide { LimitLiftedWhileRiding, StoppedUnderTheLimit };
+
+void PrintTo(LimitedRide ride, std::ostream* os) {
+    *os << (ride == LimitedRide::LimitLiftedWhileRiding ? "LimitLiftedWhileRiding" : "StoppedUnderTheLimit");
+}
+
+class FileSizeLimitTest : public JournalKillTest, public testing::WithParamInterface<LimitedRide> {};
+
+}  // namespace
+
+// A file-size limit put on the running application: a write that would pass it fails with "File too large" like
+// any other failing write, where the limit's signal (SIGXFSZ) would end the application. The ride goes on, the
+// canvas says it is not being saved, and what was written is restored at the next launch; the seconds of the
+// spell are written after all once the limit is lifted while riding.
+TEST_P(FileSizeLimitTest, TheRideGoesOnAndWhatWasWrittenIsRestored) {
+    start(true);
+    waitForJournal(6);
+    const int quiet = amberAtTheBottom();
+    std::size_t before = 0;
+    {
+        FileSizeLimitOnProcess limit(app->processId(), journalSize());  // not one byte more for the journal
+        const bool shown = QTest::qWaitFor([&] { return !running() || amberAtTheBottom() > quiet + 200; }, kLaunchMs);
+        ASSERT_TRUE(running()) << howItEnded();
+        EXPECT_TRUE(shown) << "the canvas says the ride is not being saved";
+        saveShot(QStringLiteral("app-ride-file-too-large.png"));
+        QTest::qWait(6'000);  // the spell goes on: more writes fail
+        ASSERT_TRUE(running()) << howItEnded();
+        before = samples(journaled());
+        ASSERT_GE(before, 6u);
+        if (GetParam() == LimitedRide::StoppedUnderTheLimit) {
+            signal(SIGTERM);
+            waitForExit();
+            EXPECT_EQ(app->exitStatus(), QProcess::NormalExit) << howItEnded();
+            EXPECT_EQ(app->exitCode(), 0);
+        }
+    }
+    if (GetParam() == LimitedRide::LimitLiftedWhileRiding) stopOnceTheSpellIsWritten(before, quiet);
+    const Recording kept = journaled();
+    ASSERT_TRUE(kept);
+    if (GetParam() == LimitedRide::StoppedUnderTheLimit) EXPECT_EQ(samples(kept), before) << "what was written, whole";
+    else EXPECT_GE(samples(kept), before + 15);
+    expectEverySecond(kept);
+    expectRestoredAtTheNextLaunch(kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rides, FileSizeLimitTest,
+                         testing::Values(LimitedRide::LimitLiftedWhileRiding, LimitedRide::StoppedUnderTheLimit),
+                         [](const testing::TestParamInfo<LimitedRide>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });

@@ -1,8 +1,9 @@
 // A target counts as held only once the trainer took it. On a strict trainer: a target that failed, went
 // unanswered or was answered late ends up held, the ERG panel says "not applied" only while it is not, and a
-// failure is written again after a growing pause until the trainer takes it or the step changes; a target the
-// trainer cannot take is written again only when it changes; a trainer that keeps taking control away is left
-// to the athlete, with the panel saying so; a grade in simulation mode is written again like a target.
+// failure is written again after a growing pause until the trainer takes it or the step changes (within its
+// step: no new step is logged); a target the trainer cannot take is written again only when it changes; a trainer
+// that keeps taking control away is left to the athlete, with the panel saying so; a grade in simulation mode is
+// written again like a target.
 #include "store_fixture.hpp"
 
 #include "Panels/PanelsModel.hpp"
@@ -155,6 +156,45 @@ TEST_F(ErgHoldTest, AFailingTargetIsWrittenAgainAfterAGrowingPauseUntilTheStepCh
     settle(2.0);
     EXPECT_EQ(central->world().ergTarget(), 250.0);
     EXPECT_EQ(ergDetail(), QStringLiteral("plan"));
+}
+
+// Writing a refused target again goes on within its step: the log names each step once, while every failure
+// still has its warning and every write its status line.
+TEST_F(ErgHoldTest, ATargetWrittenAgainAfterRefusalsStartsNoNewStep) {
+    const struct {
+        const char* answer;
+        SimControlReply refusing;
+        int writesPerFailure;  // a refusal for want of control is retried once, with control asked for first
+    } spells[] = {
+        {"Operation failed", {SimControlReply::Kind::Refuse, 0x04, 0x05, -1}, 1},
+        {"Control not permitted — request control first", {SimControlReply::Kind::Refuse, 0x05, 0x05, -1}, 2},
+        {"No answer from the trainer", {SimControlReply::Kind::Silent, 0x02, 0x05, -1}, 1},
+    };
+    for (const auto& spell : spells) {
+        SCOPED_TRACE(spell.answer);
+        connectTrainer(kStrictAnswerDelay, true);
+        simTrainer().setControlReply(spell.refusing);
+        store->startWorkout(planOf(
+            R"({"version":1,"name":"Two","sport":"bike","steps":[{"seconds":60,"watts":200},{"seconds":600,"watts":250}]})"));
+        settle(20.0);
+        const qsizetype written = controlCalls(0x05).size();
+        ASSERT_GE(written, 3 * spell.writesPerFailure) << writes().join(u" | ").toStdString();
+        const QStringList failures = warnings().filter(QStringLiteral("not applied"));
+        EXPECT_EQ(failures.size(), written / spell.writesPerFailure) << "one warning per failure";
+        EXPECT_EQ(failures.size(), failures.count(QStringLiteral("Target 200 W not applied: ") + spell.answer));
+        EXPECT_TRUE(logged("erg").contains(QStringLiteral("Setting target to 200 W…")));
+
+        // The trainer takes targets again: the same step goes on, and the next one is logged.
+        simTrainer().setControlReply({});
+        for (int i = 0; i < 120 && central->world().ergTarget() != 250.0; ++i) settle(0.5);
+        EXPECT_EQ(central->world().ergTarget(), 250.0);
+        QStringList steps;
+        for (const QString& line : logged("plan")) {
+            if (line.startsWith(QStringLiteral("Plan step"))) steps << line;
+        }
+        EXPECT_EQ(steps, (QStringList{"Plan step 1/2: ERG target 200 W", "Plan step 2/2: ERG target 250 W"}));
+        store->stopWorkout();
+    }
 }
 
 TEST_F(ErgHoldTest, AManualTargetTheTrainerDidNotTakeIsWrittenAgain) {

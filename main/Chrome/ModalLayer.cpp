@@ -8,6 +8,9 @@ ModalLayer::ModalLayer(QQuickItem* parent) : QQuickItem(parent) {
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptHoverEvents(true);
     setAcceptTouchEvents(true);
+    // A press it takes stays its own: no handler behind it that saw the press too may take the drag over.
+    setKeepMouseGrab(true);
+    setKeepTouchGrab(true);
 }
 
 ModalLayer::~ModalLayer() { releaseKeys(false); }
@@ -23,7 +26,8 @@ void ModalLayer::setContent(QQuickItem* content) {
 void ModalLayer::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged || change == ItemSceneChange) {
-        releaseKeys();
+        // Leaving its window (as the window goes), it gives the focus back nowhere.
+        releaseKeys(change == ItemVisibleHasChanged);
         holdKeys();
     }
 }

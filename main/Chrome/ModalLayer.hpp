@@ -7,7 +7,8 @@
 class QKeyEvent;
 
 // What holds the window back behind a sheet or a question: laid over the window's content (and under the
-// sheet), it takes every click, wheel turn, hover and touch that reaches it, so nothing behind it answers.
+// sheet), it takes every click, drag, wheel turn, hover and touch that reaches it, so nothing behind it
+// answers, not even a drag handler that would take over a press.
 // Given `content` (the sheet's own items), it also holds the keyboard while it is shown: the focus is kept in
 // `content`, keys reach only items inside it, and no shortcut of the window fires, except quitting (the
 // standard Quit keys, Ctrl+Q). When it goes, the focus goes back where it was.

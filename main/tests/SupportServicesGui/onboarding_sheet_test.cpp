@@ -242,6 +242,45 @@ TEST_F(OnboardingSheetTest, BehindTheUntickedSheetNothingTakesAClickAKeyOrAShort
     EXPECT_FALSE(h.ends.empty()) << "Ctrl+Q quits";
 }
 
+// Behind the sheet, on every page, the toolbar's grip takes no drag: the toolbar stays where it is on the
+// screen, while the drag runs and after it, and nothing is stored.
+TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
+    ASSERT_TRUE(sheetShown());
+    ASSERT_FALSE(h.settings.contains(LayoutStore::toolbarKey));
+    QQuickItem* toolbar = item(QStringLiteral("toolbarBox"));
+    QQuickItem* grip = item(QStringLiteral("toolbarGrip"));
+    ASSERT_TRUE(toolbar && grip);
+    const QRect place = sceneRect(toolbar);
+    const ToolbarState stored = h.view->layout().toolbar();
+    flow().setSafetyAccepted(true);
+    for (int page = OnboardingFlow::Welcome; page <= OnboardingFlow::Units; ++page) {
+        SCOPED_TRACE(page);
+        while (flow().step() < page) flow().forward();
+        ASSERT_EQ(flow().step(), page);
+        QTest::qWait(30);
+        const QImage before = shoot(QStringLiteral("onboarding-grip-page-%1").arg(page));
+        const QPoint from = centre(grip);
+        const QPoint to = from + QPoint(360, 240);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i) {
+            QTest::mouseMove(window.get(), from + (to - from) * i / 12);
+            QTest::qWait(5);
+        }
+        EXPECT_EQ(sceneRect(toolbar), place) << "the toolbar follows no drag";
+        const QImage during = shoot(QStringLiteral("onboarding-grip-dragged-page-%1").arg(page));
+        EXPECT_TRUE(during.copy(place) == before.copy(place)) << "the screen shows the toolbar where it was";
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
+        QTest::qWait(30);
+
+        EXPECT_EQ(sceneRect(toolbar), place);
+        EXPECT_TRUE(shoot(QStringLiteral("onboarding-grip-released-page-%1").arg(page)).copy(place) == before.copy(place));
+        EXPECT_FALSE(h.settings.contains(LayoutStore::toolbarKey)) << "nothing stored";
+        EXPECT_EQ(h.view->layout().toolbar().x, stored.x);
+        EXPECT_EQ(h.view->layout().toolbar().y, stored.y);
+        EXPECT_TRUE(sheetShown());
+    }
+}
+
 // The setup sheet over a real account store, signed in at the service peer without a Strava link.
 struct OnboardingStravaTest : QmlWindowTest {
     WindowHarness h{false};

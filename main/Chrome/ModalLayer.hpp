@@ -7,10 +7,14 @@
 class QKeyEvent;
 
 // What holds the window back behind a sheet or a question: laid over the window's content (and under the
-// sheet), it takes every click, wheel turn, hover and touch that reaches it, so nothing behind it answers.
-// Given `content` (the sheet's own items), it also holds the keyboard while it is shown: the focus is kept in
-// `content`, keys reach only items inside it, and no shortcut of the window fires, except quitting (the
-// standard Quit keys, Ctrl+Q). When it goes, the focus goes back where it was.
+// sheet), it takes every click, drag, wheel turn, hover and touch that reaches it, so nothing behind it
+// answers, not even a drag handler that would take over a press. Given `content` (the sheet's or question's
+// own items), it also holds the keyboard while it is shown: the focus is kept in `content`, keys reach only
+// items inside it, and no shortcut of the window fires, except quitting (the standard Quit keys, Ctrl+Q).
+// Whatever is drawn above it holds the keys instead: a question shown over a sheet, a menu or popover opened
+// over it. While any layer holds a window's keys, the window says so (its property `holdsKeys`), so the
+// application's own key handlers leave them alone. When it goes, the focus goes back where it was, or to the
+// window itself when it was nowhere.
 class ModalLayer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +30,7 @@ signals:
     void contentChanged();
 
 protected:
+    void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,8 +50,13 @@ private:
     void releaseKeys(bool giveBack = true);
     void keepFocus();
     bool inContent(const QQuickItem* item) const;
+    // Whether `item` may have the keys: it lies in `content` or is shown above this layer.
+    bool mayHaveKeys(const QQuickItem* item) const;
+    bool shownAbove(const QQuickItem* item) const;
     bool ofWindow(const QObject* object) const;
     static bool quits(const QKeyEvent& event);
+    // Marks `window` as holding its keys while some layer holds them.
+    static void markWindow(QQuickWindow* window);
 
     QPointer<QQuickItem> content_;
     QPointer<QQuickWindow> holding_;     // the window whose keys are held

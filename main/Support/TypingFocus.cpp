@@ -1,6 +1,7 @@
 #include "Support/TypingFocus.hpp"
 
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
 namespace {
@@ -28,6 +29,7 @@ bool focusIsTyping(const QObject* focus) {
     if (!focus) return false;
     if (isTextEditor(focus)) return true;
     const auto* item = qobject_cast<const QQuickItem*>(focus);
+    if (item && item->window() && holdsKeys(item->window())) return true;
     for (; item; item = item->parentItem()) {
         if (isWebView(item) || holdsKeys(item)) return true;
     }
@@ -35,5 +37,5 @@ bool focusIsTyping(const QObject* focus) {
 }
 
 bool typingHasFocus(const QWindow* window) {
-    return window && focusIsTyping(window->focusObject());
+    return window && (holdsKeys(window) || focusIsTyping(window->focusObject()));
 }

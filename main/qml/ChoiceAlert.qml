@@ -1,11 +1,11 @@
 import QtQuick
 import Pedalwick
 
-// A question over the dimmed window with a row of choice keys. While it is shown it holds the keyboard: Return
-// and Enter pick the first key, Escape the last (the cancel), and no other key or shortcut reaches the window
-// behind it, except quitting; when it goes, the keyboard goes back where it was. `choices` is a list of
-// {title, tint}; `chosen` reports the index of the key picked. Items given to the alert (a text field, a check
-// box) sit between the informative text and the keys and take their own keys first.
+// A question over the dimmed window with a row of choice keys. While it is shown it holds the keyboard, over a
+// sheet too: Return and Enter pick the first key, Escape the last (the cancel), and no other key or shortcut
+// reaches the window behind it, except quitting; when it goes, the keyboard goes back where it was. `choices`
+// is a list of {title, tint}; `chosen` reports the index of the key picked. Items given to the alert (a text
+// field, a check box) sit between the informative text and the keys and take their own keys first.
 FocusScope {
     id: alert
 
@@ -20,24 +20,8 @@ FocusScope {
 
     // The application's key handlers (gear shifts, game steering) leave the keys alone while this holds them.
     readonly property bool holdsKeys: true
-    // Where the keyboard was before the question.
-    property Item keysBefore: null
 
     visible: shown
-    function holdKeys() {
-        if (alert.activeFocus) return
-        keysBefore = Window.activeFocusItem
-        alert.forceActiveFocus()
-    }
-    onVisibleChanged: {
-        if (visible) {
-            holdKeys()
-        } else if (keysBefore) {
-            keysBefore.forceActiveFocus()
-            keysBefore = null
-        }
-    }
-    Component.onCompleted: if (visible) holdKeys()
     Keys.onShortcutOverride: (event) => event.accepted = !event.matches(StandardKey.Quit)
     Keys.onPressed: (event) => {
         event.accepted = true
@@ -46,8 +30,9 @@ FocusScope {
         else if (event.key === Qt.Key_Escape) alert.chosen(alert.choices.length - 1)
     }
 
-    ModalLayer {  // the dimmed window takes no clicks while the question is open
+    ModalLayer {  // the dimmed window takes no clicks while the question is open, and the question its keys
         anchors.fill: parent
+        content: alert
         Rectangle {
             anchors.fill: parent
             color: Qt.rgba(0, 0, 0, 0.55)

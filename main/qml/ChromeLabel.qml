@@ -3,7 +3,8 @@ import Pedalwick
 
 // The one face of every chrome key: an upper-case title in the pixel face in a flat bevelled box with a hard
 // shadow, optionally led by a glyph, filled with a tint and followed by a shortcut hint. Hovering presses the
-// box 2 points down and right into its shadow without changing the layout size.
+// box 2 points down and right into its shadow without changing the layout size. A title too long for
+// `maximumWidth` is cut with "…", so the key never grows wider than that.
 Item {
     id: label
 
@@ -13,6 +14,7 @@ Item {
     property color tint: "transparent"
     property string hint
     property bool hovering: false
+    property real maximumWidth: Infinity
 
     readonly property bool tinted: tint.a > 0
     readonly property color textColor: tinted ? Theme.panelDark : (hovering ? Theme.ink : Theme.inkMuted)
@@ -40,6 +42,7 @@ Item {
             y: 6
             spacing: 5
             Text {
+                id: glyphText
                 objectName: "glyph"
                 visible: label.glyph !== ""
                 anchors.verticalCenter: parent.verticalCenter
@@ -52,18 +55,25 @@ Item {
             }
             Text {
                 objectName: "title"
+                // What the key's box leaves for the title beside the glyph and the hint.
+                readonly property real room: label.maximumWidth - 22
+                                             - (glyphText.visible ? glyphText.width + row.spacing : 0)
+                                             - (hintText.visible ? hintText.width + row.spacing : 0)
+                width: Math.max(0, Math.min(implicitWidth, room))
                 anchors.verticalCenter: parent.verticalCenter
                 text: label.title.toUpperCase()
                 textFormat: Text.PlainText
                 color: label.textColor
                 maximumLineCount: 1
                 wrapMode: Text.NoWrap
+                elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
                 font.weight: Font.Black
                 font.letterSpacing: 1.4
             }
             Text {
+                id: hintText
                 objectName: "hint"
                 visible: label.hint !== ""
                 anchors.verticalCenter: parent.verticalCenter

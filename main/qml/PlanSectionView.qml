@@ -70,14 +70,29 @@ Column {
             required property bool editable
             required property bool deletable
             spacing: 6
+            // A long name is cut with "…" so that the row's keys stay inside the popover; the tip holds it whole.
             ChromeButton {
+                id: planKey
                 anchors.verticalCenter: parent.verticalCenter
+                maximumWidth: root.width - (editKey.visible ? editKey.width + fileRow.spacing : 0)
+                              - (deleteKey.visible ? deleteKey.width + fileRow.spacing : 0)
                 title: fileRow.title
                 glyph: "▦"
                 tint: Theme.amber
                 onActivated: root.section.startFile(fileRow.path)
+                HoverHandler {
+                    id: planHover
+                }
+                PlainToolTip {
+                    objectName: "planFileTip"
+                    // A tip still waiting to show when the popover closes has no window to open in.
+                    visible: planHover.hovered && planKey.Window.window !== null
+                    delay: 600
+                    text: fileRow.title
+                }
             }
             ChromeButton {
+                id: editKey
                 anchors.verticalCenter: parent.verticalCenter
                 visible: fileRow.editable
                 title: "✎"
@@ -91,6 +106,7 @@ Column {
                 }
             }
             ChromeButton {
+                id: deleteKey
                 anchors.verticalCenter: parent.verticalCenter
                 visible: fileRow.deletable
                 title: "✕"

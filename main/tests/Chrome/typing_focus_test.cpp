@@ -85,6 +85,16 @@ TEST_F(TypingFocusTest, NoFocusOrNoWindowIsNotTyping) {
     EXPECT_FALSE(focusIsTyping(window.get())) << "the window itself";
 }
 
+// While the window holds its keys for a sheet or a question, a menu opened over it may have the focus: the
+// application's key handlers still leave the keys alone.
+TEST_F(TypingFocusTest, AWindowThatHoldsItsKeysTakesThemWhereverTheFocusIs) {
+    window->setProperty("holdsKeys", true);
+    EXPECT_TRUE(typingWithFocusOn(plain));
+    EXPECT_TRUE(focusIsTyping(plain));
+    window->setProperty("holdsKeys", false);
+    EXPECT_FALSE(typingWithFocusOn(plain));
+}
+
 }  // namespace
 
 #include "typing_focus_test.moc"

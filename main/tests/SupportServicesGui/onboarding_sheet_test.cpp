@@ -19,7 +19,9 @@
 #include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
 #include "support/find_item.hpp"
+#include "support/help_menu.hpp"
 #include "support/memory_secrets.hpp"
+#include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/service_peer.hpp"
 #include "support/typing.hpp"
@@ -41,6 +43,24 @@ struct OnboardingSheetTest : QmlWindowTest {
     }
     void forward() { click(item(QStringLiteral("onboardingForward"))); }
     bool sheetShown() { return item(QStringLiteral("onboardingSheet"))->isVisible(); }
+    // The rider opens the setup again from the Help menu in the middle of a ride, the window active.
+    void reopenDuringARide() {
+        window->requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        h.settings.set(OnboardingFlow::completedKey, 1);
+        QTest::qWait(20);
+        ASSERT_FALSE(sheetShown());
+        h.workout.running = true;
+        h.help.reopenSetup();
+        QTest::qWait(20);
+        ASSERT_TRUE(sheetShown());
+    }
+    // The share of `area`'s pixels that `picture` shows in `colour`.
+    static double shareOf(const QImage& picture, const QRect& area, QColor colour) {
+        const QRect inside = area.intersected(picture.rect());
+        if (inside.isEmpty()) return 0;
+        return double(pixelsOfColour(picture, inside, colour.rgb(), 6)) / (inside.width() * inside.height());
+    }
     std::vector<std::string> acknowledgements() {
         std::vector<std::string> found;
         for (const auto& m : logs.messages()) {
@@ -240,6 +260,129 @@ TEST_F(OnboardingSheetTest, BehindTheUntickedSheetNothingTakesAClickAKeyOrAShort
 
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(h.ends.empty()) << "Ctrl+Q quits";
+}
+
+// A question shown over the sheet holds the keyboard as it does over the bare window: during a ride, Ctrl+Q
+// asks "A workout is still running" over the sheet; Escape cancels it and the ride goes on, Return and Enter
+// pick its first key, "Stop & Push…". Either way the question leaves the screen, the sheet stays and the
+// application keeps running.
+TEST_F(OnboardingSheetTest, TheQuitQuestionOverTheSheetIsAnsweredFromTheKeyboard) {
+    reopenDuringARide();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        bool stopsAndPushes;
+    };
+    const Case cases[] = {{"escape", Qt::Key_Escape, false}, {"return", Qt::Key_Return, true},
+                          {"enter", Qt::Key_Enter, true}};
+    const QColor questionFill(0x1B, 0x0B, 0x3B);
+    QuitConfirmation* question = h.view->quitConfirmation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.workout.running = true;
+        h.workout.pending.reset();
+        h.view->setShowPush(false);
+        const int stopsBefore = h.workout.stops;
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_TRUE(question->asking());
+        EXPECT_EQ(question->message(), QStringLiteral("A workout is still running"));
+        QQuickItem* box = findItem(item(QStringLiteral("quitAlert")), QStringLiteral("alertBox"));
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
+        const QRect inner = sceneRect(box).adjusted(4, 4, -4, -4);
+        const QImage asked = shoot(QStringLiteral("onboarding-quit-question-") + QString::fromLatin1(c.name));
+        ASSERT_GT(shareOf(asked, inner, questionFill), 0.5) << "the question is drawn over the sheet";
+
+        QTest::keyClick(window.get(), c.key);
+        QTest::qWait(30);
+        EXPECT_FALSE(question->asking());
+        EXPECT_TRUE(h.ends.empty()) << "the application keeps running";
+        EXPECT_EQ(h.workout.stops - stopsBefore, c.stopsAndPushes ? 1 : 0);
+        EXPECT_EQ(h.workout.running, !c.stopsAndPushes);
+        const QImage answered = shoot(QStringLiteral("onboarding-quit-answered-") + QString::fromLatin1(c.name));
+        EXPECT_LT(shareOf(answered, inner, questionFill), 0.1) << "the question is gone from the screen";
+        EXPECT_TRUE(sheetShown());
+    }
+    // The question over the sheet, to look at, at the default and the minimum size.
+    h.workout.running = true;
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(question->asking());
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-quit-question"));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(question->asking());
+}
+
+// The Help menu opened over the sheet takes its keys: Escape closes it, and the sheet stays as it was. The
+// application's gear keys stay quiet while the menu is open over the sheet, and shift again once the setup is
+// done and the sheet gone.
+TEST_F(OnboardingSheetTest, AMenuOpenedOverTheSheetClosesWithEscape) {
+    h.ride({simcatalog::trainer()}, 3);
+    ASSERT_TRUE(h.sensors->gearingActive());
+    const int gear = h.sensors->gear();
+    reopenDuringARide();
+    const QImage before = shoot(QStringLiteral("onboarding-before-the-menu"));
+    QQuickItem* setup = openHelpMenu(*window);
+    ASSERT_TRUE(setup);
+    QTest::qWait(100);
+    const QRect entry = sceneRect(setup);
+    const QImage open = shoot(QStringLiteral("onboarding-menu-open"));
+    ASSERT_TRUE(open.copy(entry) != before.copy(entry)) << "the menu is drawn over the sheet";
+    typeText(window.get(), QStringLiteral("=-="));
+    EXPECT_EQ(h.sensors->gear(), gear) << "no gear shifted behind the sheet";
+
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !setup->isVisible(); }, 2000)) << "Escape closes the menu";
+    QTest::qWait(100);
+    const QImage closed = shoot(QStringLiteral("onboarding-menu-closed"));
+    EXPECT_TRUE(closed.copy(entry) == before.copy(entry)) << "the menu is gone from the screen";
+    EXPECT_TRUE(sheetShown());
+    EXPECT_EQ(flow().step(), OnboardingFlow::Welcome);
+
+    flow().setSafetyAccepted(true);
+    for (int step = OnboardingFlow::Welcome; step <= OnboardingFlow::Units; ++step) flow().forward();
+    QTest::qWait(20);
+    ASSERT_FALSE(sheetShown());
+    QTest::keyClick(window.get(), Qt::Key_Equal);
+    EXPECT_EQ(h.sensors->gear(), gear + 1) << "the gear keys shift once the sheet is gone";
+}
+
+// Behind the sheet, on every page, the toolbar's grip takes no drag: the toolbar stays where it is on the
+// screen, while the drag runs and after it, and nothing is stored.
+TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
+    ASSERT_TRUE(sheetShown());
+    ASSERT_FALSE(h.settings.contains(LayoutStore::toolbarKey));
+    QQuickItem* toolbar = item(QStringLiteral("toolbarBox"));
+    QQuickItem* grip = item(QStringLiteral("toolbarGrip"));
+    ASSERT_TRUE(toolbar && grip);
+    const QRect place = sceneRect(toolbar);
+    const ToolbarState stored = h.view->layout().toolbar();
+    flow().setSafetyAccepted(true);
+    for (int page = OnboardingFlow::Welcome; page <= OnboardingFlow::Units; ++page) {
+        SCOPED_TRACE(page);
+        while (flow().step() < page) flow().forward();
+        ASSERT_EQ(flow().step(), page);
+        QTest::qWait(30);
+        const QImage before = shoot(QStringLiteral("onboarding-grip-page-%1").arg(page));
+        const QPoint from = centre(grip);
+        const QPoint to = from + QPoint(360, 240);
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i) {
+            QTest::mouseMove(window.get(), from + (to - from) * i / 12);
+            QTest::qWait(5);
+        }
+        EXPECT_EQ(sceneRect(toolbar), place) << "the toolbar follows no drag";
+        const QImage during = shoot(QStringLiteral("onboarding-grip-dragged-page-%1").arg(page));
+        EXPECT_TRUE(during.copy(place) == before.copy(place)) << "the screen shows the toolbar where it was";
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
+        QTest::qWait(30);
+
+        EXPECT_EQ(sceneRect(toolbar), place);
+        EXPECT_TRUE(shoot(QStringLiteral("onboarding-grip-released-page-%1").arg(page)).copy(place) == before.copy(place));
+        EXPECT_FALSE(h.settings.contains(LayoutStore::toolbarKey)) << "nothing stored";
+        EXPECT_EQ(h.view->layout().toolbar().x, stored.x);
+        EXPECT_EQ(h.view->layout().toolbar().y, stored.y);
+        EXPECT_TRUE(sheetShown());
+    }
 }
 
 // The setup sheet over a real account store, signed in at the service peer without a Strava link.

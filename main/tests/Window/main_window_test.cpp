@@ -10,9 +10,9 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QTest>
-#include <functional>
 
 #include "support/find_item.hpp"
+#include "support/help_menu.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
 
@@ -135,22 +135,8 @@ QStringList shownTexts(QQuickItem* root) {
 }
 
 TEST_F(MainWindowTest, TheHelpMenuShowsItsEntriesAsWritten) {
-    QQuickItem* bar = item(QStringLiteral("menuBar"));
-    ASSERT_TRUE(bar);
-    QQuickItem* helpTitle = nullptr;
-    std::function<void(QQuickItem*)> find = [&](QQuickItem* i) {
-        if (!helpTitle && i->property("text").toString() == QStringLiteral("Help") && i->property("menu").isValid())
-            helpTitle = i;
-        for (QQuickItem* child : i->childItems()) find(child);
-    };
-    find(bar);
-    ASSERT_TRUE(helpTitle);
-    click(helpTitle);
-    QQuickItem* setup = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        setup = findItem(window->contentItem(), QStringLiteral("setupItem"));
-        return setup && setup->isVisible() && setup->height() > 0;
-    }, 2000));
+    QQuickItem* setup = openHelpMenu(*window);
+    ASSERT_TRUE(setup);
     QTest::qWait(100);
     shoot(QStringLiteral("help-menu"));
     // The entry's label draws its text as a mnemonic label does: "&&" as one ampersand, a single "&" not at

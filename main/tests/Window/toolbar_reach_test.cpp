@@ -7,15 +7,23 @@
 
 #include "support/qt_printers.hpp"
 
+#include <QDir>
+#include <QFile>
 #include <QQuickItem>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <set>
 #include <sstream>
 
 #include "Layout/LayoutStore.hpp"
+#include "PlanLibrary/PlanLibrary.hpp"
 #include "Popovers/ToolbarPopovers.hpp"
 #include "Popovers/WorkoutPopover.hpp"
+#include "support/fetch_trap.hpp"
+#include "support/find_item.hpp"
+#include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
 
@@ -177,6 +185,94 @@ TEST_F(ToolbarReachTest, EachPopoverFitsTheWindowAtTheMinimumSize) {
             QTest::keyClick(window.get(), Qt::Key_Escape);
             QTest::qWait(50);
             ASSERT_FALSE(shown(scroller));
+        }
+    }
+}
+
+// A plan whose name is longer than the popover is wide: its key's title is cut with "…" and its tip holds the
+// whole name without ".json"; the key and its ✎ and ✕ keys are drawn inside the popover, in the workout popover
+// and, during a ride, in the stop popover, at the default and at the minimum size.
+TEST_F(ToolbarReachTest, APlanWithALongNameIsCutAndItsKeysStayInsideThePopover) {
+    QTemporaryDir config;
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", previousConfig); });
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString name = QStringLiteral("Sweet Spot Progression Week 3 - Tuesday intervals at 90% FTP");
+    ASSERT_EQ(name.size(), 60);
+    ASSERT_TRUE(QDir().mkpath(PlanLibrary::directory()));
+    QFile plan(PlanLibrary::directory() + u'/' + name + QStringLiteral(".json"));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.write(R"({"version": 1, "sport": "bike", "erg": true, "steps": [{"seconds": 60, "watts": 150}]})");
+    plan.close();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));  // Escape goes to the active window
+    const QColor popoverFill(0x08, 0x04, 0x1A);
+
+    for (const bool riding : {false, true}) {
+        if (riding) {
+            h.ride({simcatalog::trainer()}, 2);
+            popovers->workout()->startRide();
+            QTest::qWait(50);
+        }
+        for (const QSize size : {QSize(1280, 800), window->minimumSize()}) {
+            const QString shot = QStringLiteral("plan-long-name-%1-%2x%3")
+                                     .arg(riding ? QStringLiteral("stop") : QStringLiteral("workout"))
+                                     .arg(size.width())
+                                     .arg(size.height());
+            SCOPED_TRACE(shot.toStdString());
+            resize(size);
+            click(item(riding ? QStringLiteral("stopKey") : QStringLiteral("workoutKey")));
+            QQuickItem* scroller = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                scroller = shownScroller(window->contentItem());
+                return scroller && scroller->height() > 0;
+            }, 2000));
+            QTest::qWait(50);
+            QQuickItem* planKey = findItemWhere(window->contentItem(), [&](const QQuickItem& i) {
+                return i.property("hint").isValid() && i.property("title").toString() == name &&
+                       shown(const_cast<QQuickItem*>(&i));
+            });
+            ASSERT_TRUE(planKey);
+            std::vector<QQuickItem*> rowKeys;
+            for (QQuickItem* key : planKey->parentItem()->childItems()) {
+                if (shown(key)) rowKeys.push_back(key);
+            }
+            ASSERT_EQ(rowKeys.size(), riding ? 1u : 3u) << "the plan's key, then ✎ and ✕ while no workout runs";
+            const QImage picture = shoot(shot);
+            const QRectF popover = sceneRect(scroller);
+            for (QQuickItem* key : rowKeys) {
+                const QRectF place = sceneRect(key);
+                SCOPED_TRACE(key->property("title").toString().toStdString());
+                EXPECT_TRUE(popover.contains(place)) << text(place) << " in " << text(popover);
+                // The key's box and its title are drawn there, not cut off at the popover's edge.
+                const QRect face = place.toAlignedRect().adjusted(3, 3, -3, -3);
+                EXPECT_LT(pixelsOfColour(picture, face, popoverFill.rgb(), 2), face.width() * face.height() / 10);
+                const QRect titlePlace = sceneRect(findItem(key, QStringLiteral("title"))).toAlignedRect();
+                EXPECT_GT(drawnWidth(picture, titlePlace), titlePlace.width() / 2) << "its title";
+            }
+            QQuickItem* title = findItem(planKey, QStringLiteral("title"));
+            ASSERT_TRUE(title);
+            EXPECT_TRUE(title->property("truncated").toBool()) << "the name is cut with …";
+            EXPECT_TRUE(sceneRect(planKey).contains(sceneRect(title)));
+
+            // The tip holds the whole name, without its extension.
+            QObject* tip = planKey->findChild<QObject*>(QStringLiteral("planFileTip"));
+            ASSERT_TRUE(tip);
+            const QPoint over = sceneRect(planKey).center().toPoint();
+            int moves = 0;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                // The pointer rests on the key, nudged by a point at each look: a window of another test on the
+                // shared display, shown over this one, takes the hover away, and the tip waits for it anew.
+                QTest::mouseMove(window.get(), over + QPoint(++moves % 2, 0));
+                return tip->property("visible").toBool();
+            }, 20'000));
+            EXPECT_EQ(tip->property("text").toString(), name);
+            shoot(shot + QStringLiteral("-tip"));
+            QTest::mouseMove(window.get(), popover.topLeft().toPoint() + QPoint(4, 4));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->property("visible").toBool(); }, 3000));
+
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(scroller); }, 2000));
         }
     }
 }

@@ -12,6 +12,8 @@ Column {
     readonly property AccountStore account: view.accountStore as AccountStore
     readonly property bool signedIn: account?.signedIn ?? false
     readonly property bool stravaConnected: account?.stravaConnected ?? false
+    // Signed in, the Strava link is unknown until the user has loaded: no key sends the rider to Strava meanwhile.
+    readonly property bool loadingUser: signedIn && !(account?.hasUser ?? false)
     readonly property string status: account?.status ?? ""
 
     spacing: 12
@@ -56,9 +58,9 @@ Column {
                 width: checklist.width
                 title: "Strava"
                 done: page.stravaConnected
-                detail: page.stravaConnected ? page.flow.stravaDetail : ""
+                detail: page.loadingUser ? "loading…" : page.stravaConnected ? page.flow.stravaDetail : ""
                 StravaConnectKey {
-                    visible: page.signedIn && !page.stravaConnected
+                    visible: page.signedIn && !page.loadingUser && !page.stravaConnected
                     account: page.account
                 }
             }

@@ -400,31 +400,37 @@ struct OnboardingStravaTest : QmlWindowTest {
         view.reset();
         account.reset();
     }
+
+    // The account signed in from the keychain, and the sheet shown at its account step.
+    void signInAndShowTheAccountStep() {
+        secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
+        const AccountConfig config{peer.url(QStringLiteral("/")), QStringLiteral("pedalwick-test-client"),
+                                   peer.url(QStringLiteral("/"))};
+        account = std::make_unique<AccountStore>(
+            config,
+            AccountStore::Services{h.settings, secrets, h.scheduler, h.clock, HttpClient(session),
+                                   [this](const QUrl& url, Opened done) {
+                                       browsed << url;
+                                       done(true);
+                                   }},
+            AccountStore::Timing{});
+        h.scheduler.runDue();
+        view = std::make_unique<ContentView>(ContentView::Dependencies{h.scheduler, h.clock, h.settings, h.log,
+                                                                       h.quit, h.services, h.workout, &h.teardown,
+                                                                       account.get(), nullptr, account.get()});
+        showModuleFile(QStringLiteral("Main.qml"),
+                       {{"view", QVariant::fromValue(view.get())}, {"help", QVariant::fromValue(&h.help)}});
+        OnboardingFlow& flow = *view->onboarding();
+        flow.setSafetyAccepted(true);
+        while (flow.step() < OnboardingFlow::Account) flow.forward();
+        QTest::qWait(20);
+    }
 };
 
 TEST_F(OnboardingStravaTest, TheAccountStepsStravaKeyOpensTheAccountsStravaPage) {
     peer.configure({{"user", QJsonObject{{"id", "u-2"}, {"strava", QJsonObject{{"connected", false}}}}}});
-    secrets.values[QString::fromLatin1(RefreshTokenStore::account)] = peer.grant();
-    const AccountConfig config{peer.url(QStringLiteral("/")), QStringLiteral("pedalwick-test-client"),
-                               peer.url(QStringLiteral("/"))};
-    account = std::make_unique<AccountStore>(
-        config,
-        AccountStore::Services{h.settings, secrets, h.scheduler, h.clock, HttpClient(session),
-                               [this](const QUrl& url, Opened done) {
-                                   browsed << url;
-                                   done(true);
-                               }},
-        AccountStore::Timing{});
-    h.scheduler.runDue();
+    signInAndShowTheAccountStep();
     ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
-    view = std::make_unique<ContentView>(ContentView::Dependencies{h.scheduler, h.clock, h.settings, h.log, h.quit,
-                                                                   h.services, h.workout, &h.teardown, account.get(),
-                                                                   nullptr, account.get()});
-    showModuleFile(QStringLiteral("Main.qml"),
-                   {{"view", QVariant::fromValue(view.get())}, {"help", QVariant::fromValue(&h.help)}});
-    OnboardingFlow& flow = *view->onboarding();
-    flow.setSafetyAccepted(true);
-    while (flow.step() < OnboardingFlow::Account) flow.forward();
     QTest::qWait(20);
     EXPECT_EQ(item(QStringLiteral("accountRow"))->property("detail").toString(), QStringLiteral("rider@example.com"));
     ASSERT_TRUE(item(QStringLiteral("connectStravaKey"))->isVisible());
@@ -436,6 +442,29 @@ TEST_F(OnboardingStravaTest, TheAccountStepsStravaKeyOpensTheAccountsStravaPage)
     EXPECT_EQ(browsed.front().path(), QStringLiteral("/strava/authorize"));
     EXPECT_TRUE(account->connectingStrava());
     EXPECT_EQ(peer.requests().last().toObject()[QStringLiteral("path")].toString(), QStringLiteral("/api/strava/connect"));
+}
+
+// Signed in while the account server cannot be reached: whether Strava is linked is unknown, so the account step
+// offers no Strava key (the account may well be linked) and its row says the user is loading, until the user has
+// loaded.
+TEST_F(OnboardingStravaTest, UntilTheUserHasLoadedTheAccountStepOffersNoStravaKey) {
+    peer.configure({{"user", QJsonObject{{"id", "u-2"}, {"strava", QJsonObject{{"connected", true}}}}}});
+    peer.script({{"path", "/api/me"}, {"status", 503}, {"times", 1000}});
+    signInAndShowTheAccountStep();
+    ASSERT_TRUE(spinUntil([&] { return !account->status().isEmpty(); })) << "the first load fails";
+    QTest::qWait(50);
+    QQuickItem* strava = item(QStringLiteral("stravaRow"));
+    EXPECT_EQ(strava->property("detail").toString(), QStringLiteral("loading…"));
+    QQuickItem* key = findItem(strava, QStringLiteral("connectStravaKey"));
+    EXPECT_FALSE(key && key->isVisible()) << "no Strava key for an account that may be linked";
+    shootAtDefaultAndMinimum(QStringLiteral("onboarding-4-account-loading"));
+
+    peer.unscript(QStringLiteral("/api/me"));
+    h.scheduler.advance(15.0);
+    ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(strava->property("done").toBool(), true);
+    EXPECT_FALSE(key && key->isVisible());
 }
 
 }  // namespace

@@ -55,12 +55,6 @@ struct OnboardingSheetTest : QmlWindowTest {
         QTest::qWait(20);
         ASSERT_TRUE(sheetShown());
     }
-    // The share of `area`'s pixels that `picture` shows in `colour`.
-    static double shareOf(const QImage& picture, const QRect& area, QColor colour) {
-        const QRect inside = area.intersected(picture.rect());
-        if (inside.isEmpty()) return 0;
-        return double(pixelsOfColour(picture, inside, colour.rgb(), 6)) / (inside.width() * inside.height());
-    }
     std::vector<std::string> acknowledgements() {
         std::vector<std::string> found;
         for (const auto& m : logs.messages()) {
@@ -291,7 +285,7 @@ TEST_F(OnboardingSheetTest, TheQuitQuestionOverTheSheetIsAnsweredFromTheKeyboard
         ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible(); }));
         const QRect inner = sceneRect(box).adjusted(4, 4, -4, -4);
         const QImage asked = shoot(QStringLiteral("onboarding-quit-question-") + QString::fromLatin1(c.name));
-        ASSERT_GT(shareOf(asked, inner, questionFill), 0.5) << "the question is drawn over the sheet";
+        ASSERT_GT(shareNear(asked, inner, questionFill), 0.5) << "the question is drawn over the sheet";
 
         QTest::keyClick(window.get(), c.key);
         QTest::qWait(30);
@@ -300,7 +294,7 @@ TEST_F(OnboardingSheetTest, TheQuitQuestionOverTheSheetIsAnsweredFromTheKeyboard
         EXPECT_EQ(h.workout.stops - stopsBefore, c.stopsAndPushes ? 1 : 0);
         EXPECT_EQ(h.workout.running, !c.stopsAndPushes);
         const QImage answered = shoot(QStringLiteral("onboarding-quit-answered-") + QString::fromLatin1(c.name));
-        EXPECT_LT(shareOf(answered, inner, questionFill), 0.1) << "the question is gone from the screen";
+        EXPECT_LT(shareNear(answered, inner, questionFill), 0.1) << "the question is gone from the screen";
         EXPECT_TRUE(sheetShown());
     }
     // The question over the sheet, to look at, at the default and the minimum size.

@@ -100,13 +100,6 @@ struct CreatorWindowTest : QmlWindowTest {
         plan.write(json);
         return plan.fileName();
     }
-    // The share of `area` (inside the picture) whose pixels are no more than `slack` from `colour` on each
-    // channel.
-    static double shareNear(const QImage& picture, const QRect& area, const QColor& colour, int slack = 6) {
-        const QRect inside = area.intersected(picture.rect());
-        if (inside.isEmpty()) return 0.0;
-        return double(pixelsOfColour(picture, inside, colour.rgb(), slack)) / (double(inside.width()) * inside.height());
-    }
     // The share of `area` where the two pictures differ clearly (glyphs may differ by a shade between frames).
     static double changed(const QImage& a, const QImage& b, const QRect& area) {
         int changes = 0;

@@ -1,6 +1,8 @@
 #pragma once
 // What a picture of a window shows in a place: how many of its pixels there are of a colour (within `slack` on
-// each channel), so a test can tell that a text of that colour is drawn there and not hidden under something.
+// each channel), or what share of the place, so a test can tell that a text of that colour is drawn there and
+// not hidden under something.
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QRgb>
@@ -19,4 +21,11 @@ inline int pixelsOfColour(const QImage& picture, const QRect& area, QRgb colour,
         }
     }
     return count;
+}
+
+// The share of `area` (inside the picture) whose pixels are no more than `slack` from `colour` on each channel.
+inline double shareNear(const QImage& picture, const QRect& area, const QColor& colour, int slack = 6) {
+    const QRect inside = area.intersected(picture.rect());
+    if (inside.isEmpty()) return 0.0;
+    return double(pixelsOfColour(picture, inside, colour.rgb(), slack)) / (double(inside.width()) * inside.height());
 }

@@ -19,8 +19,10 @@ Item {
     readonly property bool tinted: tint.a > 0
     readonly property color textColor: tinted ? Theme.panelDark : (hovering ? Theme.ink : Theme.inkMuted)
     readonly property real shift: hovering ? 2 : 0
+    // From the box's edge to its contents, left and right.
+    readonly property real sidePadding: 11
 
-    implicitWidth: row.implicitWidth + 22
+    implicitWidth: row.implicitWidth + 2 * sidePadding
     implicitHeight: row.implicitHeight + 12
 
     PixelBox {
@@ -38,7 +40,7 @@ Item {
 
         Row {
             id: row
-            x: 11
+            x: label.sidePadding
             y: 6
             spacing: 5
             Text {
@@ -56,7 +58,7 @@ Item {
             Text {
                 objectName: "title"
                 // What the key's box leaves for the title beside the glyph and the hint.
-                readonly property real room: label.maximumWidth - 22
+                readonly property real room: label.maximumWidth - 2 * label.sidePadding
                                              - (glyphText.visible ? glyphText.width + row.spacing : 0)
                                              - (hintText.visible ? hintText.width + row.spacing : 0)
                 width: Math.max(0, Math.min(implicitWidth, room))

@@ -80,13 +80,10 @@ Column {
                 glyph: "▦"
                 tint: Theme.amber
                 onActivated: root.section.startFile(fileRow.path)
-                HoverHandler {
-                    id: planHover
-                }
                 PlainToolTip {
                     objectName: "planFileTip"
                     // A tip still waiting to show when the popover closes has no window to open in.
-                    visible: planHover.hovered && planKey.Window.window !== null
+                    visible: planKey.hovering && planKey.Window.window !== null
                     delay: 600
                     text: fileRow.title
                 }
@@ -98,12 +95,9 @@ Column {
                 title: "✎"
                 onActivated: root.section.edit(fileRow.path)
                 // A tip still waiting to show when the popover closes has no window to open in.
-                ToolTip.visible: editHover.hovered && Window.window !== null
+                ToolTip.visible: editKey.hovering && Window.window !== null
                 ToolTip.delay: 600
                 ToolTip.text: "Edit in the workout creator"
-                HoverHandler {
-                    id: editHover
-                }
             }
             ChromeButton {
                 id: deleteKey
@@ -112,12 +106,9 @@ Column {
                 title: "✕"
                 onActivated: root.section.askDelete(fileRow.path)
                 // A tip still waiting to show when the popover closes has no window to open in.
-                ToolTip.visible: deleteHover.hovered && Window.window !== null
+                ToolTip.visible: deleteKey.hovering && Window.window !== null
                 ToolTip.delay: 600
                 ToolTip.text: "Delete"
-                HoverHandler {
-                    id: deleteHover
-                }
             }
         }
     }

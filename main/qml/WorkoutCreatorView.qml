@@ -165,8 +165,7 @@ Rectangle {
                     glyph: "◌"
                     tint: (root.creator?.hideClock ?? false) ? Theme.cyan : "transparent"
                     onActivated: root.creator.toggleHideClock()
-                    HoverHandler { id: clockHover }
-                    ToolTip.visible: clockHover.hovered
+                    ToolTip.visible: clockKey.hovering
                     ToolTip.delay: 600
                     ToolTip.text: "Hide the time and distance left while the workout runs; hold SHOW on the Plan pane to peek"
                 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString lastError(int error = errno) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Makes a file's appearance or removal in `folder` survive a power cut.
 void syncFolder(const QString& folder) {
@@ -170,8 +170,14 @@ void JournalFileWriter::run() {
 JournalFileWriter::Outcome JournalFileWriter::perform(const Job& job) {
     Outcome outcome;
     if (job.remove) {
-        if (::unlink(QFile::encodeName(job.path).constData()) == 0) syncFolder(QFileInfo(job.path).absolutePath());
+        const QString folder = QFileInfo(job.path).absolutePath();
+        struct stat there {};
+        if (::unlink(QFile::encodeName(job.path).constData()) == 0) syncFolder(folder);
         else if (errno != ENOENT) outcome.error = lastError();
+        // Without its folder the file may only be away, and come back with it.
+        else if (::stat(QFile::encodeName(folder).constData(), &there) != 0 || !S_ISDIR(there.st_mode)) {
+            outcome.error = lastError(ENOENT);
+        }
     } else {
         Appended appended =
             job.held > 0 ? appendDurably(job.path, job.bytes, job.held) : writeWhole(job.path, job.bytes);

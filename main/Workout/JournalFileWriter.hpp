@@ -42,7 +42,8 @@ public:
     // `held`: the length of the file as its last append left it (its `size`); 0: `bytes` are the whole file, made
     // anew.
     void append(const QString& path, QByteArray bytes, std::uint64_t ticket, qint64 held);
-    // A file already gone counts as removed. Appends to the file asked before and not yet begun are dropped.
+    // A file already gone counts as removed while its folder is there; without the folder (moved aside, it may
+    // come back with the file) the removal fails. Appends to the file asked before and not yet begun are dropped.
     // Ticket 0: nobody waits for the outcome.
     void remove(const QString& path, std::uint64_t ticket = 0);
     // Returns once every job asked for so far is done.

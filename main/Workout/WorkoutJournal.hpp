@@ -30,7 +30,8 @@ class WorkoutRecording;
 // `notice` says that the workout is not being saved, and why. A journal whose file went, or lost what was
 // written to it (its folder or file removed from outside), is written again whole at once.
 //
-// A journal counts as removed only once its file is gone: a removal that fails is tried again as failed writes
+// A journal counts as removed only once its file is gone with its folder still there (a folder that is not
+// there may only be away, and come back with the file): a removal that fails is tried again as failed writes
 // are, and meanwhile `notice` says that a finished workout's journal cannot be removed (were the application to
 // end now, the workout would be restored at the next launch). Main thread; the files are written off it.
 class WorkoutJournal {

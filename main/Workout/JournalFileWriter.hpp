@@ -25,7 +25,7 @@ class JournalFileWriter {
 public:
     struct Outcome {
         std::uint64_t ticket = 0;
-        std::optional<QString> error;  // none: the bytes are on disk, or the file is gone
+        std::optional<QString> error;  // none: the bytes are on disk, or the file is gone, or it was lost
         bool lost = false;             // the file no longer held what was written to it: nothing was appended
         qint64 size = 0;               // an append that worked: the file's length with it
     };

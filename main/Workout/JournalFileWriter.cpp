@@ -12,7 +12,7 @@
 
 namespace {
 
-QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString lastError(int error = errno) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Makes a file's appearance or removal in `folder` survive a power cut.
 void syncFolder(const QString& folder) {
@@ -36,16 +36,33 @@ bool writeAll(int fd, const char* data, qsizetype size) {
     return true;
 }
 
-// Appends and syncs, or takes the append back; answers the error text on failure.
-std::optional<QString> appendDurably(const QString& path, const QByteArray& bytes) {
+// What an append met.
+struct Appended {
+    std::optional<QString> error;
+    std::optional<QString> lost;  // how the file no longer holds what was written to it
+    qint64 size = 0;              // the file's length once the append is in
+
+    static Appended failed(QString error) { return {std::move(error), std::nullopt, 0}; }
+    static Appended lostFile(QString how) { return {std::nullopt, std::move(how), 0}; }
+    static Appended done(qint64 size) { return {std::nullopt, std::nullopt, size}; }
+};
+
+// Appends to a file that holds at least `held` bytes and syncs, or takes the append back. A file that is gone,
+// or holds fewer bytes, is left as it is: the bytes would follow a journal without its beginning.
+Appended appendDurably(const QString& path, const QByteArray& bytes, qint64 held) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return lastError();
+    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Appended::lostFile(QStringLiteral("is gone")) : Appended::failed(lastError());
     struct stat before {};
     if (::fstat(fd, &before) != 0) {
         const QString error = lastError();
         ::close(fd);
-        return error;
+        return Appended::failed(error);
+    }
+    if (before.st_size < held) {
+        ::close(fd);
+        const QString how = QStringLiteral("holds %1 of the %2 bytes written to it").arg(before.st_size).arg(held);
+        return Appended::lostFile(how);
     }
     // What an earlier failure could not take back stays a line of its own.
     char last = '\n';
@@ -57,11 +74,31 @@ std::optional<QString> appendDurably(const QString& path, const QByteArray& byte
         // Taken back, so that the records written again later follow whole ones.
         if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
         ::close(fd);
-        return error;
+        return Appended::failed(error);
     }
     ::close(fd);
-    if (before.st_size == 0) syncFolder(QFileInfo(path).absolutePath());
-    return std::nullopt;
+    return Appended::done(before.st_size + (torn ? 1 : 0) + bytes.size());
+}
+
+// Writes a whole file, its folder made when needed: a temporary file beside it takes its place once on disk, so
+// that what the file held stays until then.
+Appended writeWhole(const QString& path, const QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists()) info.absoluteDir().mkpath(QStringLiteral("."));
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray temporary = name + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return Appended::failed(lastError());
+    std::optional<QString> error;
+    if (!writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) error = lastError();
+    ::close(fd);
+    if (!error && ::rename(temporary.constData(), name.constData()) != 0) error = lastError();
+    if (error) {
+        ::unlink(temporary.constData());
+        return Appended::failed(*error);
+    }
+    syncFolder(info.absolutePath());
+    return Appended::done(bytes.size());
 }
 
 }  // namespace
@@ -78,10 +115,10 @@ JournalFileWriter::~JournalFileWriter() {
     worker_.join();
 }
 
-void JournalFileWriter::append(const QString& path, QByteArray bytes, std::uint64_t ticket) {
+void JournalFileWriter::append(const QString& path, QByteArray bytes, std::uint64_t ticket, qint64 held) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({path, std::move(bytes), ticket, false});
+        jobs_.push_back({path, std::move(bytes), ticket, held, false});
     }
     wake_.notify_one();
 }
@@ -89,7 +126,9 @@ void JournalFileWriter::append(const QString& path, QByteArray bytes, std::uint6
 void JournalFileWriter::remove(const QString& path, std::uint64_t ticket) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({path, {}, ticket, true});
+        // Never made again, nor its folder, by a write that would be removed after it.
+        std::erase_if(jobs_, [&path](const Job& job) { return !job.remove && job.path == path; });
+        jobs_.push_back({path, {}, ticket, 0, true});
     }
     wake_.notify_one();
 }
@@ -113,10 +152,11 @@ void JournalFileWriter::run() {
         jobs_.pop_front();
         busy_ = true;
         lock.unlock();
-        std::optional<QString> error = perform(job);
+        Outcome outcome = perform(job);
+        outcome.ticket = job.ticket;
         lock.lock();
         const bool awaited = !job.remove || job.ticket != 0;
-        if (awaited) outcomes_.push_back({job.ticket, std::move(error)});
+        if (awaited) outcomes_.push_back(std::move(outcome));
         busy_ = false;
         if (jobs_.empty()) idle_.notify_all();
         if (awaited && outcomeReady_) {
@@ -127,23 +167,36 @@ void JournalFileWriter::run() {
     }
 }
 
-std::optional<QString> JournalFileWriter::perform(const Job& job) {
-    std::optional<QString> error;
+JournalFileWriter::Outcome JournalFileWriter::perform(const Job& job) {
+    Outcome outcome;
     if (job.remove) {
-        if (::unlink(QFile::encodeName(job.path).constData()) == 0) syncFolder(QFileInfo(job.path).absolutePath());
-        else if (errno != ENOENT) error = lastError();
+        const QString folder = QFileInfo(job.path).absolutePath();
+        struct stat there {};
+        if (::unlink(QFile::encodeName(job.path).constData()) == 0) syncFolder(folder);
+        else if (errno != ENOENT) outcome.error = lastError();
+        // Without its folder the file may only be away, and come back with it.
+        else if (::stat(QFile::encodeName(folder).constData(), &there) != 0 || !S_ISDIR(there.st_mode)) {
+            outcome.error = lastError(ENOENT);
+        }
     } else {
-        if (!QFileInfo(job.path).absoluteDir().exists()) QFileInfo(job.path).absoluteDir().mkpath(QStringLiteral("."));
-        error = appendDurably(job.path, job.bytes);
+        Appended appended =
+            job.held > 0 ? appendDurably(job.path, job.bytes, job.held) : writeWhole(job.path, job.bytes);
+        outcome.error = std::move(appended.error);
+        outcome.lost = appended.lost.has_value();
+        outcome.size = appended.size;
+        if (appended.lost) {
+            appWarn("workout", QStringLiteral("The workout journal %1 %2: it is written again from its start")
+                                   .arg(job.path, *appended.lost));
+        }
     }
-    if (!error) {
+    if (!outcome.error) {
         failingPaths_.remove(job.path);
-        return error;
+        return outcome;
     }
     if (!failingPaths_.contains(job.path)) {
         failingPaths_.insert(job.path);
         const QString what = job.remove ? QStringLiteral("remove") : QStringLiteral("write");
-        appWarn("workout", QStringLiteral("Cannot %1 the workout journal %2: %3").arg(what, job.path, *error));
+        appWarn("workout", QStringLiteral("Cannot %1 the workout journal %2: %3").arg(what, job.path, *outcome.error));
     }
-    return error;
+    return outcome;
 }

@@ -84,7 +84,8 @@ void WorkoutJournal::send(Entry& entry, const recording::WorkoutRecording& recor
 void WorkoutJournal::dispatch(Entry& entry, QByteArray bytes) {
     entry.sending = ++lastTicket_;
     entry.sendingMark = entry.planned;
-    writer_.append(entry.path, std::move(bytes), *entry.sending);
+    // Nothing written yet: the records begin with the header, and make the file.
+    writer_.append(entry.path, std::move(bytes), *entry.sending, entry.written.header_written ? entry.size : 0);
 }
 
 void WorkoutJournal::dispatch(Removal& removal) {
@@ -114,6 +115,15 @@ void WorkoutJournal::collect() {
         if (it == entries_.end()) continue;  // removed meanwhile
         Entry& entry = it->second;
         entry.sending.reset();
+        if (outcome.lost) {
+            // Nothing of it can be counted on: all of it, from the header, goes again now.
+            entry.written = {};
+            entry.planned = {};
+            entry.size = 0;
+            entry.waiting.clear();
+            if (const Recording owner = entry.owner.lock()) send(entry, *owner);
+            continue;
+        }
         if (outcome.error) {
             // Taken back by the writer: what it held, and what waited after it, is asked for again later.
             entry.failure = *outcome.error;
@@ -123,6 +133,7 @@ void WorkoutJournal::collect() {
             continue;
         }
         entry.written = entry.sendingMark;
+        entry.size = outcome.size;
         entry.failure.clear();
         if (!entry.waiting.isEmpty()) dispatch(entry, std::exchange(entry.waiting, {}));
     }
@@ -205,6 +216,7 @@ WorkoutJournal::Restored WorkoutJournal::restore() {
     struct Found {
         QString path;
         recording::RestoredJournal journal;
+        qint64 size = 0;  // what was read
     };
     std::optional<Found> newest;
     const QDir folder(folder_);
@@ -244,7 +256,7 @@ WorkoutJournal::Restored WorkoutJournal::restore() {
                                    .arg(read->lost_seconds));
         }
         if (!newest || restored->started_at() > newest->journal.recording->started_at()) {
-            newest = Found{path, std::move(read).value()};
+            newest = Found{path, std::move(read).value(), text.size()};
         }
     }
     if (!newest) return {};
@@ -259,5 +271,6 @@ WorkoutJournal::Restored WorkoutJournal::restore() {
     // What the file holds counts as written: later writes (a note) append to it.
     recording::journal_records(*recording, entry.written);
     entry.planned = entry.written;
+    entry.size = newest->size - static_cast<qint64>(newest->journal.torn_bytes);
     return {recording, newest->journal.lost_seconds};
 }

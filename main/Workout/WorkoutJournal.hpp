@@ -27,10 +27,13 @@ class WorkoutRecording;
 //
 // A record counts as written only once the writer reports it on disk. A failed append is taken back, and what
 // it held is written again with the next write or, while nothing else writes, a few seconds later; meanwhile
-// `notice` says that the workout is not being saved, and why. A journal counts as removed only once its file is
-// gone: a removal that fails is tried again as failed writes are, and meanwhile `notice` says that a finished
-// workout's journal cannot be removed (were the application to end now, the workout would be restored at the
-// next launch). Main thread; the files are written off it.
+// `notice` says that the workout is not being saved, and why. A journal whose file went, or lost what was
+// written to it (its folder or file removed from outside), is written again whole at once.
+//
+// A journal counts as removed only once its file is gone with its folder still there (a folder that is not
+// there may only be away, and come back with the file): a removal that fails is tried again as failed writes
+// are, and meanwhile `notice` says that a finished workout's journal cannot be removed (were the application to
+// end now, the workout would be restored at the next launch). Main thread; the files are written off it.
 class WorkoutJournal {
 public:
     using Recording = std::shared_ptr<recording::WorkoutRecording>;
@@ -88,6 +91,7 @@ private:
         std::weak_ptr<recording::WorkoutRecording> owner;  // an entry outlived by its recording is stale
         recording::JournalMark written;                    // what the file holds
         recording::JournalMark planned;                    // what it holds once the records asked for are in
+        qint64 size = 0;                                   // the file's length as the last append left it
         // One append at a time, so that a failed one is never followed by records after it: the records asked
         // for meanwhile wait, and go when it worked.
         std::optional<std::uint64_t> sending;              // the ticket of the append on its way

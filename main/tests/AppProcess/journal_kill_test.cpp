@@ -4,6 +4,7 @@
 // own (configuration, logs, runtime), so it never meets another test's application.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/resource.h>
@@ -287,6 +289,54 @@ TEST_F(JournalKillTest, ASpellOfFailingWritesLosesNoSecond) {
     ASSERT_TRUE(atStop);
     EXPECT_GE(samples(atStop), before + 15);
     expectEverySecond(atStop);
+}
+
+// The journal's folder, or only the ride's file, removed from outside at 12 s of the ride (rm -rf), then the
+// application killed at 30 s: the next write made the whole journal again, so the next launch restores the ride
+// from its first second up to the last write, at most 5 s before the kill.
+TEST_F(JournalKillTest, AJournalRemovedDuringTheRideLosesOnlyTheSecondsAfterItsLastWrite) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& folder)> remove;
+    } removals[] = {
+        {"the journal folder", [](const QString& folder) { QDir(folder).removeRecursively(); }},
+        {"the ride's journal file",
+         [](const QString& folder) {
+             for (const QString& name : QDir(folder).entryList({QStringLiteral("*.journal")}, QDir::Files)) {
+                 QFile::remove(QDir(folder).filePath(name));
+             }
+         }},
+    };
+    for (const auto& removal : removals) {
+        SCOPED_TRACE(removal.what);
+        QDir(journalFolder()).removeRecursively();
+        start(true);
+        const Recording begun = waitForJournal(1);
+        ASSERT_TRUE(begun);
+        // How long the ride has gone, by the wall clock its journal began at.
+        const auto rideSeconds = [&begun] {
+            return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - begun->started_at();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rideSeconds() >= 12.0; }, kLaunchMs));
+        removal.remove(journalFolder());
+        ASSERT_FALSE(journaled());
+        waitForLogLine(QStringLiteral(
+            "WARN  \\[workout\\] The workout journal .*\\.journal is gone: it is written again from its start$"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rideSeconds() >= 30.0; }, kLaunchMs));
+        const double killedAt = rideSeconds();
+        signal(SIGKILL);
+        waitForExit();
+
+        const Recording atKill = journaled();
+        ASSERT_TRUE(atKill) << "the journal reads";
+        EXPECT_EQ(atKill->workout_id(), begun->workout_id());
+        const auto all = atKill->payload_with_limit(100000).samples;
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front().t, begun->payload_with_limit(100000).samples.front().t) << "from the ride's first second";
+        EXPECT_GE(all.back().t, std::int64_t(killedAt) - 5) << "up to the last write, killed at " << killedAt << " s";
+        expectEverySecond(atKill);
+        expectRestoredAtTheNextLaunch(atKill);
+    }
 }
 
 // The account answers a push of the ride with its upload job: the ride is the account server's now, and its

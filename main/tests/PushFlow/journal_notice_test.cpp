@@ -10,9 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "recording/workout_payload.hpp"
 #include "recording/workout_recording.hpp"
+#include "support/folder_moved_aside.hpp"
 #include "support/folder_swapped_for_a_file.hpp"
 #include "support/pixels.hpp"
 #include "support/find_item.hpp"
@@ -106,15 +109,27 @@ TEST_F(JournalNoticeTest, AfterTheStopThePopoverSaysThePendingWorkoutIsNotOnDisk
               recording::workout_payload_json(ridden->payload_with_limit(100000)));
 }
 
-// Pushed to the webhook or trashed while the journal folder cannot be written (a plain file stands in its place):
-// the canvas says that the journal cannot be removed until it can, which is at most a few seconds after the folder
+// Pushed to the webhook or trashed while the journal folder cannot be written (a plain file stands in its place),
+// or while it is moved aside with nothing in its place (a sync tool; the file is not gone, only away with it): the
+// canvas says that the journal cannot be removed until it can, which is at most a few seconds after the folder
 // is back; then the line goes, and a quit and a launch bring nothing back to be pushed again.
 TEST_F(JournalNoticeTest, AFinishedWorkoutsJournalThatCannotBeRemovedIsSaidUntilItIsGone) {
+    using Spell = std::function<std::shared_ptr<testing_support::FolderMovedAside>(const QString& folder)>;
+    const Spell swapped = [](const QString& f) { return std::make_shared<testing_support::FolderSwappedForAFile>(f); };
+    const Spell movedAside = [](const QString& f) { return std::make_shared<testing_support::FolderMovedAside>(f); };
     const struct {
         const char* how;
         const char* key;
         qsizetype hooks;  // webhook posts
-    } cases[] = {{"pushed to the webhook", "pushToWebhookKey", 1}, {"trashed", "trashKey", 0}};
+        Spell spell;
+        const char* reason;
+        const char* shot;
+    } cases[] = {
+        {"pushed to the webhook", "pushToWebhookKey", 1, swapped, "Not a directory", "canvas-journal-not-removed"},
+        {"trashed", "trashKey", 0, swapped, "Not a directory", nullptr},
+        {"pushed to the webhook, the folder moved aside", "pushToWebhookKey", 1, movedAside,
+         "No such file or directory", "canvas-journal-folder-away"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         const qsizetype hooksBefore = requestLines().filter(QStringLiteral("POST /hook")).size();
@@ -128,25 +143,26 @@ TEST_F(JournalNoticeTest, AFinishedWorkoutsJournalThatCannotBeRemovedIsSaidUntil
         ASSERT_EQ(journalFiles().size(), 1);
         QRect area;
         {
-            const testing_support::FolderSwappedForAFile failing(journalFolder());
+            const std::shared_ptr<testing_support::FolderMovedAside> failing = c.spell(journalFolder());
+            const QString said =
+                QStringLiteral("A finished workout's journal cannot be removed: ") + QLatin1String(c.reason);
             click(item(QString::fromLatin1(c.key)));
             ASSERT_TRUE(spinUntil([&] { return !sensors->hasPendingPush(); }));
             ASSERT_TRUE(spinUntil([&] { return !noticeArea().isEmpty(); }));
-            EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(),
-                      "A finished workout's journal cannot be removed: Not a directory");
+            EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(), said);
             area = noticeArea();
             EXPECT_GT(amberPixelsIn(area), 200) << "the line is drawn";
             EXPECT_NEAR(area.center().x(), 640, 2) << "in the middle";
             EXPECT_GT(area.top(), 800 - 60) << "at the bottom of the canvas";
-            if (c.hooks == 1) shootAtDefaultAndMinimum(QStringLiteral("canvas-journal-not-removed"));
+            if (c.shot) shootAtDefaultAndMinimum(QLatin1String(c.shot));
             window->resize(window->minimumSize());
             ASSERT_TRUE(spinUntil([&] { return window->size() == window->minimumSize(); }));
             EXPECT_FALSE(item(QStringLiteral("journalNoticeText"))->property("truncated").toBool())
                 << "the whole line at the smallest size too";
             window->resize(1280, 800);
             pass(12.0);  // tried again, and again
-            EXPECT_EQ(sensors->journalNotice(), "A finished workout's journal cannot be removed: Not a directory");
-            EXPECT_EQ(QDir(failing.away()).entryList(QDir::Files).size(), 1) << "still on disk";
+            EXPECT_EQ(sensors->journalNotice(), said);
+            EXPECT_EQ(QDir(failing->away()).entryList(QDir::Files).size(), 1) << "still on disk";
         }
         for (int second = 0; second < 10 && !journalFiles().isEmpty(); ++second) pass(1.0);
         EXPECT_TRUE(journalFiles().isEmpty()) << "removed within 10 s of the folder coming back";

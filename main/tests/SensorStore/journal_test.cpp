@@ -226,6 +226,51 @@ TEST_F(JournalTest, ASpellOfFailingWritesLosesNoSecond) {
     }
 }
 
+// The journal's folder or the ride's file removed from outside during the ride, or the file cut short: the next
+// write finds it so and writes the whole journal again from its header at once, with one warning. Nothing is
+// lost, and the canvas says nothing: the ride is on disk again at once.
+TEST_F(JournalTest, AJournalRemovedOrCutShortDuringTheRideIsWrittenAgainWhole) {
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* said;
+    } cases[] = {
+        {"the folder removed", [this] { QDir(folder()).removeRecursively(); }, "is gone"},
+        {"the file removed", [this] { QFile::remove(onlyFile()); }, "is gone"},
+        {"the file cut short", [this] { QFile::resize(onlyFile(), QFileInfo(onlyFile()).size() / 2); }, "holds "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy notices(store.get(), &SensorStore::journalNoticeChanged);
+        const qsizetype warningsBefore = loggedAt(logging::LogLevel::Warn, "workout").size();
+        store->startWorkout(recording::WorkoutMode::Biking);
+        ride(12);
+        journal->waitUntilWritten();
+        c.damage();
+        ride(20);
+        journal->waitUntilWritten();
+        store->stopWorkout();
+        const auto ridden = store->pendingPush();
+        ASSERT_TRUE(ridden);
+        ASSERT_EQ(sampleCount(*ridden), 32u);
+        const auto written = onDisk();
+        ASSERT_TRUE(written) << "the journal begins with its header";
+        EXPECT_EQ(everySample(*written), everySample(*ridden)) << "every second, before and after";
+        const QStringList warnings = loggedAt(logging::LogLevel::Warn, "workout").mid(warningsBefore);
+        EXPECT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+        const QString begins = QStringLiteral("The workout journal %1 %2").arg(onlyFile(), QLatin1String(c.said));
+        EXPECT_TRUE(warnings.value(0).startsWith(begins)) << warnings.value(0).toStdString();
+        EXPECT_TRUE(warnings.value(0).endsWith(": it is written again from its start"));
+        EXPECT_EQ(notices.size(), 0) << "nothing failed";
+
+        launchWithJournal();  // the process ends without a word
+        ASSERT_TRUE(store->pendingPush());
+        EXPECT_EQ(everySample(*store->pendingPush()), everySample(*ridden)) << "every second restored";
+        store->discardPendingPush();
+        journal->waitUntilWritten();
+    }
+}
+
 // At launch only a file that never held a workout is removed: an empty one, or the beginning of a header that
 // a crash cut. Anything else that does not read, or that is too large to be a journal, stays where it is.
 TEST_F(JournalTest, AJournalThatCannotBeReadIsLeftOnDisk) {

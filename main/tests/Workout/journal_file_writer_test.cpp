@@ -1,11 +1,12 @@
 // The journal's writer: an append that fails is taken back and said, under the ticket it was asked with; bytes
-// an earlier failure could not take back stay a line of their own, so that the reader skips them alone; a
-// removal says how it went.
+// an earlier failure could not take back stay a line of their own, so that the reader skips them alone; an append
+// that finds its file gone or cut short writes nothing and says so; a removal says how it went.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "Workout/JournalFileWriter.hpp"
 #include "support/file_size_limit.hpp"
@@ -38,7 +39,7 @@ TEST_F(JournalFileWriterTest, AnAppendCutShortIsTakenBackAndSaid) {
     put(before);
     {
         const testing_support::FileSizeLimit full(static_cast<rlim_t>(before.size() + 10));
-        writer.append(path(), "{\"samples\":[[1,0,0,0,0,0,true]]}\n", 7);
+        writer.append(path(), "{\"samples\":[[1,0,0,0,0,0,true]]}\n", 7, before.size());
         writer.waitUntilDone();
     }
     const std::vector<JournalFileWriter::Outcome> outcomes = writer.takeOutcomes();
@@ -50,7 +51,7 @@ TEST_F(JournalFileWriterTest, AnAppendCutShortIsTakenBackAndSaid) {
     EXPECT_EQ(capture.records()[0].level, logging::LogLevel::Warn);
     EXPECT_EQ(capture.records()[0].message, "Cannot write the workout journal " + path().toStdString() + ": File too large");
 
-    writer.append(path(), "{\"note\":\"\"}\n", 8);
+    writer.append(path(), "{\"note\":\"\"}\n", 8, before.size());
     writer.waitUntilDone();
     const std::vector<JournalFileWriter::Outcome> next = writer.takeOutcomes();
     ASSERT_EQ(next.size(), 1u);
@@ -60,10 +61,73 @@ TEST_F(JournalFileWriterTest, AnAppendCutShortIsTakenBackAndSaid) {
 }
 
 TEST_F(JournalFileWriterTest, BytesLeftWithoutALineEndStayALineOfTheirOwn) {
-    put("{\"pedalwickJournal\":1}\n{\"samples\":[[1,0");
-    writer.append(path(), "{\"note\":\"\"}\n", 1);
+    const QByteArray torn = "{\"pedalwickJournal\":1}\n{\"samples\":[[1,0";
+    put(torn);
+    writer.append(path(), "{\"note\":\"\"}\n", 1, torn.size());
     writer.waitUntilDone();
     EXPECT_EQ(onDisk(), "{\"pedalwickJournal\":1}\n{\"samples\":[[1,0\n{\"note\":\"\"}\n");
+}
+
+// The journal's folder or file removed from outside, or the file cut short: an append after it would leave a file
+// without its beginning, so it writes nothing, makes no folder, and says the file was lost; the journal then
+// writes it whole, which puts the whole file in place of what is there.
+TEST_F(JournalFileWriterTest, AnAppendThatFindsItsFileGoneOrCutShortWritesNothingAndTheWholeFileGoesInItsPlace) {
+    const QString folder = dir.filePath(QStringLiteral("journal"));
+    const QString file = QDir(folder).filePath(QStringLiteral("c.journal"));
+    const QByteArray header = "{\"pedalwickJournal\":1}\n";
+    const QByteArray samples = "{\"samples\":[[1,0,0,0,0,0,true]]}\n";
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* said;
+    } cases[] = {
+        {"the folder removed", [&folder] { QDir(folder).removeRecursively(); }, "is gone"},
+        {"the file removed", [&file] { QFile::remove(file); }, "is gone"},
+        {"the file cut short", [&file] { QFile::resize(file, 10); }, "holds 10 of the 56 bytes written to it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        capture.clear();
+        QDir(folder).removeRecursively();
+        writer.append(file, header, 1, 0);
+        writer.waitUntilDone();
+        std::vector<JournalFileWriter::Outcome> made = writer.takeOutcomes();
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_FALSE(made[0].error) << "the folder is made with the file";
+        writer.append(file, samples, 2, made[0].size);
+        writer.waitUntilDone();
+        made = writer.takeOutcomes();
+        ASSERT_EQ(made.size(), 1u);
+        ASSERT_EQ(made[0].size, header.size() + samples.size());
+        ASSERT_FALSE(made[0].lost);
+
+        c.damage();
+        const bool folderThere = QDir(folder).exists();
+        writer.append(file, "{\"note\":\"\"}\n", 3, made[0].size);
+        writer.waitUntilDone();
+        const std::vector<JournalFileWriter::Outcome> lost = writer.takeOutcomes();
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].ticket, 3u);
+        EXPECT_TRUE(lost[0].lost);
+        EXPECT_FALSE(lost[0].error) << "not a failure: nothing to take back or try again";
+        EXPECT_EQ(QDir(folder).exists(), folderThere) << "no folder made for a file without its beginning";
+        ASSERT_EQ(capture.records().size(), 1u);
+        EXPECT_EQ(capture.records()[0].level, logging::LogLevel::Warn);
+        EXPECT_EQ(capture.records()[0].message, "The workout journal " + file.toStdString() + " " + c.said +
+                                                    ": it is written again from its start");
+
+        const QByteArray whole = header + samples + "{\"note\":\"\"}\n";
+        writer.append(file, whole, 4, 0);
+        writer.waitUntilDone();
+        const std::vector<JournalFileWriter::Outcome> again = writer.takeOutcomes();
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_FALSE(again[0].error);
+        EXPECT_EQ(again[0].size, whole.size());
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), whole);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("c.journal")}) << "nothing else left";
+    }
 }
 
 // A removal asked with a ticket says how it went, however often it is asked; while it fails it is logged once.

@@ -49,8 +49,7 @@ protected:
         launchAccount(stravaUser);
         makeView();
         showMainWindow(size.width(), size.height());
-        window->requestActivate();  // for Ctrl+Q and the question's keys
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        activate();
         if (riding) {
             sensors->startWorkout(recording::WorkoutMode::Biking);
             scheduler.advance(60);
@@ -58,6 +57,15 @@ protected:
             ride(600);
             scheduler.runDue();
         }
+    }
+    // Makes the window the active one, for Ctrl+Q and the question's keys, again if a window shown beside it
+    // took the keyboard.
+    void activate() {
+        for (int tries = 0; tries < 20 && !window->isActive(); ++tries) {
+            window->requestActivate();
+            (void)QTest::qWaitForWindowActive(window.get(), 250);
+        }
+        ASSERT_TRUE(window->isActive());
     }
     // Waits until the window has drawn what it holds now.
     void drawn() {
@@ -94,6 +102,7 @@ TEST_F(QuestionOverPopoverTest, CtrlQShowsTheQuestionWholeOverTheOpenPopoverAndT
             drawn();
             const QImage before = window->grabWindow();
 
+            activate();
             QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
             QuitConfirmation* question = view->quitConfirmation();
             ASSERT_TRUE(question->asking());
@@ -122,6 +131,7 @@ TEST_F(QuestionOverPopoverTest, CtrlQShowsTheQuestionWholeOverTheOpenPopoverAndT
             EXPECT_LT(brightnessOutside(asked, popover, whole), 0.7 * brightnessOutside(before, popover, whole))
                 << "the popover lies under the question's dimmed backdrop";
 
+            activate();
             QTest::keyClick(window.get(), c.key);
             EXPECT_TRUE(spinUntil([&] { return !question->asking(); }, 2'000)) << "the first key answers the question";
             EXPECT_TRUE(ends.empty()) << "the application keeps running";

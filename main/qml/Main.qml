@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Pedalwick
 
@@ -130,6 +131,26 @@ Window {
                 onActivated: window.ftpSheet.keepRiding()
             }
         }
+        OnboardingSheet {
+            objectName: "onboardingSheet"
+            anchors.fill: parent
+            view: window.view
+        }
+    }
+
+    // The questions and alerts, over the dimmed window: above the layer where popovers and menus open, so that
+    // a popover open when a question comes lies under its backdrop, and the question, drawn whole, holds the
+    // keys. It moves with the content into the floating window in overlay mode.
+    Item {
+        id: questions
+        objectName: "questions"
+        parent: content.parent
+        x: content.x
+        y: content.y
+        width: content.width
+        height: content.height
+        z: (Overlay.overlay?.z ?? 0) + 1
+
         PushFirstAlert {
             objectName: "startAlert"
             anchors.fill: parent
@@ -184,11 +205,6 @@ Window {
             accent: Theme.hex(0xFF4B4B)
             choices: [{title: "OK", tint: Theme.ink}]
             onChosen: push.dismissTcxFailure()
-        }
-        OnboardingSheet {
-            objectName: "onboardingSheet"
-            anchors.fill: parent
-            view: window.view
         }
         CrashReportAlert {
             objectName: "crashAlert"

@@ -21,8 +21,7 @@ ChromeButton {
     ToolbarPopup {
         objectName: "pushPopup"
         toolbar: key.toolbar
-        // It steps aside while the window shows that a TCX file could not be saved, and comes back after.
-        shown: key.view.showPush && (key.model?.pending ?? false) && (key.model?.tcxFailure ?? "") === ""
+        shown: key.view.showPush && (key.model?.pending ?? false)
         onDismissed: key.view.showPush = false
         body: PushPopoverView {
             objectName: "pushPopover"

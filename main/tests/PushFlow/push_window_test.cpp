@@ -281,8 +281,9 @@ TEST_F(PushWindowTest, AfterANetworkBlipAtLaunchTheAccountLoadsByItselfAndNeverO
     EXPECT_TRUE(said503);
 }
 
-// A TCX file that cannot be written: the window shows an alert naming the file and the reason, with one key;
-// the popover steps aside until OK and then comes back. Pictures at the default and the smallest size.
+// A TCX file that cannot be written: the window shows an alert naming the file and the reason, with one key,
+// drawn whole over the popover, which stays open under the alert's dimmed backdrop until OK. Pictures at the
+// default and the smallest size.
 TEST_F(PushWindowTest, AFailedTcxSaveIsShownInAnAlert) {
     launchSensors();
     launchAccount(std::nullopt);
@@ -296,7 +297,7 @@ TEST_F(PushWindowTest, AFailedTcxSaveIsShownInAnAlert) {
     // The save dialog's answer: a folder that is not there.
     push->saveTcx(QUrl::fromLocalFile(root.filePath(QStringLiteral("missing/")) + push->tcxFileName()));
     ASSERT_TRUE(spinUntil([&] { return showing("tcxAlert"); }));
-    EXPECT_TRUE(spinUntil([&] { return !showing("pushPopover"); })) << "the popover steps aside";
+    EXPECT_TRUE(showing("pushPopover")) << "the popover stays open";
 
     QQuickItem* shown = findItemWhere(item("tcxAlert"), [&](const QQuickItem& i) {
         return i.inherits("QQuickText") && i.property("text").toString() == message;
@@ -313,11 +314,16 @@ TEST_F(PushWindowTest, AFailedTcxSaveIsShownInAnAlert) {
         const QRect where = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toAlignedRect();
         EXPECT_TRUE(window->contentItem()->boundingRect().contains(where)) << size.width();
         EXPECT_GT(pixelsOfColour(shot, where, qRgb(0xFF, 0x4B, 0x4B)), 100) << "the message is drawn, in red";
+        // Nothing lies over the alert's box: its fill shows at its top corners, where the popover reaches.
+        const QRect box = sceneRect(findItem(item("tcxAlert"), QStringLiteral("alertBox"))).adjusted(6, 6, -6, -6);
+        for (const QRect corner : {QRect(box.topLeft(), QSize(28, 18)), QRect(box.topRight() - QPoint(28, 0), QSize(28, 18))}) {
+            EXPECT_GT(shareNear(shot, corner, QColor(0x1B, 0x0B, 0x3B)), 0.9) << size.width() << " at " << corner.x() << "," << corner.y();
+        }
     }
 
     click(ok);
     EXPECT_TRUE(spinUntil([&] { return !showing("tcxAlert"); }));
-    EXPECT_TRUE(spinUntil([&] { return showing("pushPopover"); })) << "and comes back";
+    EXPECT_TRUE(showing("pushPopover")) << "the popover is still open";
     EXPECT_EQ(push->tcxFailure(), QString());
     EXPECT_TRUE(sensors->hasPendingPush());
 }

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "../Window/window_harness.hpp"
@@ -21,6 +22,7 @@
 #include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
 #include "support/log_capture.hpp"
+#include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/service_peer.hpp"
 #include "support/typing.hpp"
@@ -226,6 +228,41 @@ TEST_F(SupportViewsTest, EscapeAnswersTheCrashQuestionWhileItsNoteFieldHasTheKey
     EXPECT_FALSE(item(QStringLiteral("crashAlert"))->isVisible());
     EXPECT_TRUE(sentReports.empty());
     EXPECT_THAT(logs.messages(), testing::Contains("Crash report not sent"));
+}
+
+// The crash question at launch comes while the push popover that a finished ride opened by itself is open (as
+// a ride restored at launch opens it): drawn whole over the dimmed popover, it takes the first Escape ("Don't
+// Send"), and the popover stays open.
+TEST_F(SupportViewsTest, TheCrashQuestionComesOverAnOpenPushPopoverAndTakesTheFirstEscape) {
+    // At the smallest size, where the popover reaches over the middle of the window.
+    window->resize(880, 640);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->width() == 880 && window->height() == 640; }));
+    h.ride({simcatalog::trainer()}, 3);
+    h.sensors->startWorkout(recording::WorkoutMode::Biking);
+    h.scheduler.advance(60);
+    h.workout.pending = QStringLiteral("w-1");  // the quit path's stand-in sees the ride waiting too
+    h.sensors->stopWorkout();
+    h.scheduler.runDue();
+    const auto popoverOpen = [&] {
+        QQuickItem* popover = findItem(window->contentItem(), QStringLiteral("pushPopover"));
+        return popover && popover->isVisible();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(popoverOpen, 5'000));
+    askAboutACrash();
+    QQuickItem* box = findItem(item(QStringLiteral("crashAlert")), QStringLiteral("alertBox"));
+    ASSERT_TRUE(box);
+    QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+    window->update();
+    ASSERT_TRUE(swapped.wait(5'000));
+    const QImage shot = shoot(QStringLiteral("support-crash-question-over-the-push-popover"));
+    const QRect inner = sceneRect(box).adjusted(6, 6, -6, -6);
+    for (const QRect corner : {QRect(inner.topLeft(), QSize(28, 18)), QRect(inner.topRight() - QPoint(28, 0), QSize(28, 18))}) {
+        EXPECT_GT(shareNear(shot, corner, QColor(0x1B, 0x0B, 0x3B)), 0.9) << "nothing over the question at " << corner.x() << "," << corner.y();
+    }
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(item(QStringLiteral("crashAlert"))->isVisible()) << "the first Escape answers it";
+    EXPECT_TRUE(sentReports.empty());
+    EXPECT_TRUE(popoverOpen());
 }
 
 // The feed's version is cut in the offer, so that a version of any length leaves the keys on the screen; the

@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "support/find_item.hpp"
@@ -143,6 +144,49 @@ TEST_F(MainWindowTest, TheHelpMenuShowsItsEntriesAsWritten) {
     // all (it underlines the next character). It reads as written.
     EXPECT_EQ(shownTexts(setup), QStringList{QStringLiteral("Setup & Safety…")});
     QTest::keyClick(window.get(), Qt::Key_Escape);
+}
+
+
+// Escape closes the Help menu and its title goes dark again, also after a click on the canvas; the next single
+// click on the title opens the menu. Clicked as a user clicks: the pointer moves onto the title first.
+TEST_F(MainWindowTest, AfterEscapeTheHelpTitleIsDarkAndOneClickOpensItsMenu) {
+    window->requestActivate();  // Escape is a key of the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QQuickItem* title = findItemWhere(item(QStringLiteral("menuBar")), [](const QQuickItem& i) {
+        return i.property("text").toString() == QStringLiteral("Help") && i.property("menu").isValid();
+    });
+    ASSERT_TRUE(title);
+    const QRect place = sceneRect(title);
+    const auto picture = [&] {
+        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        window->update();
+        EXPECT_TRUE(swapped.wait(5'000));
+        return window->grabWindow().copy(place);
+    };
+    const auto clickTitle = [&] {
+        QTest::mouseMove(window.get(), centre(title));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(title));
+    };
+    const QImage dark = picture();
+    QQuickItem* setup = nullptr;
+    const auto menuOpen = [&] {
+        setup = findItem(window->contentItem(), QStringLiteral("setupItem"));
+        return setup && setup->isVisible() && setup->height() > 0;
+    };
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        clickTitle();
+        ASSERT_TRUE(QTest::qWaitFor(menuOpen, 2'000)) << "one click opens the menu";
+        EXPECT_TRUE(picture() != dark) << "the title is lit while its menu is open";
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !setup->isVisible(); }, 2'000)) << "Escape closes it";
+        EXPECT_TRUE(picture() == dark) << "the title is dark after Escape";
+        const QPoint canvas = centre(item(QStringLiteral("panelCanvas")));
+        QTest::mouseMove(window.get(), canvas);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, canvas);
+        EXPECT_TRUE(picture() == dark) << "and after a click on the canvas";
+    }
+    shoot(QStringLiteral("help-title-after-escape"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // default and its smallest size, is saved there as PNG pictures.
 #include "push_flow.hpp"
 
+#include <QFile>
 #include <QTest>
 #include <utility>
 
@@ -279,6 +280,80 @@ TEST_F(PushWindowTest, AfterANetworkBlipAtLaunchTheAccountLoadsByItselfAndNeverO
         said503 = said503 || record.message == "Renewing the sign-in failed: Authgear answered 503";
     }
     EXPECT_TRUE(said503);
+}
+
+// Signed in, launched while the identity provider answers 503; at the load tried again it refuses the sign-in
+// (400, and separately 401). The sign-in is gone, and what the window says of it is that it expired: the account
+// popover's status line beside its Sign in key, and the log; "still signed in" is nowhere on screen from then on.
+// Pictures of the account popover at the default and the smallest size.
+TEST_F(PushWindowTest, ASignInRefusedAtTheLoadTriedAgainIsSaidToHaveExpired) {
+    const QString stillSignedIn = QStringLiteral("CAN'T REACH PEDALWICK; YOU'RE STILL SIGNED IN");
+    const QString expired = QStringLiteral("YOUR SIGN-IN EXPIRED; SIGN IN AGAIN");
+    // The status line's text: the ink at 0.62 over the popover's ground.
+    constexpr QRgb mutedInk = qRgb(0x9A, 0x93, 0xA8);
+    const struct {
+        int status;
+        const char* error;
+    } refusals[] = {{400, "invalid_grant"}, {401, "invalid_client"}};
+    launchSensors();
+    ride(120);
+    qsizetype told = 0;  // the log's lines that the sign-in expired
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.status);
+        window.reset();
+        peer.script({{"path", "/oauth2/token"}, {"status", 503}});
+        peer.script({{"path", "/oauth2/token"}, {"status", refusal.status},
+                     {"json", QJsonObject{{"error", refusal.error}}}});
+        launchAccount(stravaUser, false);
+        ASSERT_TRUE(spinUntil([&] { return !account->status().isEmpty(); }));
+        makeView();
+        showMainWindow(1280, 800);
+        view->setShowAccount(true);
+        ASSERT_TRUE(spinUntil([&] { return showing("accountPopover"); }));
+        ASSERT_TRUE(visibleTexts(item("accountPopover")).contains(stillSignedIn));
+
+        scheduler.advance(15);  // the load is tried again
+        ASSERT_TRUE(spinUntil([&] { return account->state() == AccountStore::State::signedOut; }));
+        EXPECT_TRUE(spinUntil([&] { return showing("signInKey"); }));
+
+        for (const QSize size : {QSize(1280, 800), QSize(880, 640)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
+            view->setShowPush(false);
+            view->setShowAccount(true);
+            ASSERT_TRUE(spinUntil([&] { return showing("accountPopover") && !showing("pushPopover"); }));
+            ASSERT_TRUE(spinUntil([&] { return placed("statusLine"); }));
+            const QImage shot = shoot(QStringLiteral("account-popover-sign-in-refused-%1-%2").arg(refusal.status).arg(size.width()));
+            EXPECT_EQ(textOf("statusLine"), expired);
+            EXPECT_TRUE(shown("signInKey"));
+            const QRect line = sceneRect(item("statusLine"));
+            EXPECT_TRUE(window->contentItem()->boundingRect().contains(line)) << "the status line is drawn whole";
+            EXPECT_GT(pixelsOfColour(shot, line, mutedInk, 16), 20) << "the status line is drawn";
+            EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("STILL SIGNED IN"));
+
+            view->setShowAccount(false);
+            view->setShowPush(true);
+            ASSERT_TRUE(spinUntil([&] { return showing("pushPopover") && !showing("accountPopover"); }));
+            EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("STILL SIGNED IN"));
+            EXPECT_TRUE(showing("pushToWebhookKey"));
+        }
+        // Nothing brings the old text back later.
+        pass(600);
+        view->setShowPush(false);
+        view->setShowAccount(true);
+        ASSERT_TRUE(spinUntil([&] { return showing("accountPopover"); }));
+        EXPECT_EQ(textOf("statusLine"), expired);
+        EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("STILL SIGNED IN"));
+
+        // The session log, as the rider would read it.
+        log.waitUntilWritten();
+        QFile file(log.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(written.count(QStringLiteral("[account] Your sign-in expired; sign in again")), told + 1) << written.toStdString();
+        told = written.count(QStringLiteral("[account] Your sign-in expired; sign in again"));
+    }
 }
 
 // A TCX file that cannot be written: the window shows an alert naming the file and the reason, with one key;

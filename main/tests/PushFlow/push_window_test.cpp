@@ -510,6 +510,104 @@ TEST_F(PushWindowTest, AWorkoutTheAccountTookIsNotRestoredAfterAQuitOrAKillBefor
     }
 }
 
+// How the account lets go of the upload job of a workout it took, before "Done".
+enum class LetGo { SignedOut, AccountDeleted, SignInRefusedAtAPoll };
+
+class LetGoTest : public PushWindowTest, public ::testing::WithParamInterface<LetGo> {};
+
+// The account answered the push with a job, and lets go of it before "Done": the workout was handed over, so it
+// is finished as "Done" finishes it. No push key, no "Ready to push", nothing to the webhook, no question at a
+// new start or at Ctrl+Q; and after signing in again in the same session the service has had one upload.
+TEST_P(LetGoTest, AWorkoutTheAccountTookIsFinishedWhenTheAccountLetsGoOfItsJob) {
+    configureJob(QStringList(100, QStringLiteral("processing")));  // followed all along
+    launchSensors();
+    launchAccount(stravaUser);
+    makeView();
+    showMainWindow(1280, 800);
+    ride(300);
+    scheduler.runDue();
+    ASSERT_TRUE(spinUntil([&] { return placed("pushToStravaKey"); }));
+    click(item("pushToStravaKey"));
+    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+    ASSERT_TRUE(spinUntil([&] { return showing("doneKey"); })) << "the popover follows the job";
+    ASSERT_TRUE(sensors->hasPendingPush());
+    const auto uploads = [this] { return requestLines().filter(QStringLiteral("POST /api/workouts")).size(); };
+    ASSERT_EQ(uploads(), 1);
+    // The face of the Push key, as the toolbar draws it.
+    constexpr QRgb pushKeyFace = qRgb(0xDA, 0x75, 0x36);
+    const auto pushKeyDrawn = [&](const QString& picture) {
+        EXPECT_TRUE(spinUntil([&] { return placed("toolbarBox"); }));
+        return pixelsOfColour(shoot(picture), sceneRect(item("toolbarBox")), pushKeyFace, 8);
+    };
+    ASSERT_GT(pushKeyDrawn(QStringLiteral("handed-over")), 300);
+
+    switch (GetParam()) {
+    case LetGo::SignedOut:
+        view->setShowPush(false);
+        view->setShowAccount(true);
+        ASSERT_TRUE(spinUntil([&] { return placed("signOutKey"); }));
+        click(item("signOutKey"));
+        break;
+    case LetGo::AccountDeleted: account->deleteAccount(); break;
+    case LetGo::SignInRefusedAtAPoll:
+        peer.expireAccessTokens();
+        peer.script({{"path", "/oauth2/token"}, {"status", 401}, {"json", QJsonObject{{"error", "invalid_client"}}}});
+        scheduler.advance(3.0);
+        break;
+    }
+    ASSERT_TRUE(spinUntil([&] { return account->state() == AccountStore::State::signedOut; }));
+    EXPECT_FALSE(sensors->hasPendingPush());
+    EXPECT_TRUE(spinUntil([&] { return !showing("pushKey"); })) << "no push key";
+    view->setShowAccount(false);
+    view->setShowPush(true);
+    pass(10);
+    EXPECT_FALSE(showing("pushPopover"));
+    EXPECT_FALSE(showing("pushToWebhookKey"));
+    EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("READY TO PUSH", Qt::CaseInsensitive));
+    EXPECT_EQ(sensors->pushStatus(), QString());
+    EXPECT_TRUE(requestLines().filter(QStringLiteral("/hook")).isEmpty()) << "the webhook gets nothing";
+    for (const QSize size : {QSize(1280, 800), QSize(880, 640)}) {
+        window->resize(size);
+        ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
+        EXPECT_EQ(pushKeyDrawn(QStringLiteral("handed-over-let-go-%1-%2").arg(int(GetParam())).arg(size.width())), 0)
+            << size.width();
+    }
+    auto* popovers = qobject_cast<ToolbarPopovers*>(view->popoversObject());
+    ASSERT_TRUE(popovers);
+    bool started = false;
+    popovers->startConfirmation()->request([&started] { started = true; });
+    EXPECT_TRUE(started) << "a new start asks nothing";
+    EXPECT_FALSE(popovers->startConfirmation()->asking());
+    std::optional<bool> goOn;
+    view->quitConfirmation()->confirm([&goOn](bool answer) { goOn = answer; });
+    EXPECT_EQ(goOn, true) << "the quit asks nothing";
+    EXPECT_FALSE(view->quitConfirmation()->asking());
+
+    signIn();
+    pass(10);
+    EXPECT_FALSE(showing("pushKey")) << "signed in again, nothing waits to be pushed";
+    EXPECT_FALSE(sensors->hasPendingPush());
+    EXPECT_EQ(uploads(), 1) << "the service got one upload";
+
+    // Ctrl+Q, as the rider quits: nothing is asked, the quit goes on.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return quit.state() != QuitCoordinator::State::Running; }));
+    EXPECT_NE(quit.state(), QuitCoordinator::State::Asking);
+}
+
+INSTANTIATE_TEST_SUITE_P(LetGo, LetGoTest,
+                         ::testing::Values(LetGo::SignedOut, LetGo::AccountDeleted, LetGo::SignInRefusedAtAPoll),
+                         [](const ::testing::TestParamInfo<LetGo>& info) {
+                             switch (info.param) {
+                             case LetGo::SignedOut: return std::string("SignedOut");
+                             case LetGo::AccountDeleted: return std::string("AccountDeleted");
+                             case LetGo::SignInRefusedAtAPoll: return std::string("SignInRefusedAtAPoll");
+                             }
+                             return std::string();
+                         });
+
 // The note typed after the stop is kept on disk a moment after the typing stops: the process killed then, the
 // next launch shows it in the note field and sends it as the activity's description.
 TEST_F(PushWindowTest, ANoteTypedAfterTheStopSurvivesAKill) {

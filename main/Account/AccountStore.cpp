@@ -11,6 +11,7 @@ AccountStore::AccountStore(std::optional<AccountConfig> config, Services service
       http_{services.http, timing_.requestTimeoutMs, this},
       tokens_(config_, services.secrets, services.settings, services.clock, http_, timing_.expiryMarginSeconds,
               {.clearSession = [this] { clearSession(); },
+               .signInRefused = [this] { signInRefused(); },
                .signedInAtLaunch = [this] { scheduler_.post([this] { user_.reloadAtStart(); }); }}),
       requests_(config_, tokens_, http_, [this] { user_.requestSucceeded(); }),
       user_(requests_, tokens_, operations_, scheduler_, timing_),
@@ -67,6 +68,13 @@ void AccountStore::deleteAccount() {
             finish(AccountTexts::deleted);
         });
     });
+}
+
+// Whichever request met the refusal (the launch's, a load tried again, the hourly reload, a job poll, another
+// feature's), the rider learns that the sign-in is gone, in place of whatever failure the status showed.
+void AccountStore::signInRefused() {
+    clearSession();
+    operations_.setStatus(AccountTexts::signInExpired);
 }
 
 void AccountStore::clearSession() {

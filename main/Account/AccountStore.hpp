@@ -188,6 +188,8 @@ signals:
 
 private:
     void takeCallback(const QUrl& url);
+    // The identity provider refused to renew the sign-in: it is forgotten, and the status line says so.
+    void signInRefused();
 
     const std::optional<AccountConfig> config_;
     Scheduler& scheduler_;

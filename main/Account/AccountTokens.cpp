@@ -142,7 +142,7 @@ void AccountTokens::validAccessToken(std::function<void(AccountResult<QString>)>
                      if (session != session_ || (!refreshed && refreshed.error().why == Why::Ended)) {
                          finishRefresh(Err{AccountError::message(AccountTexts::signInNeeded)});
                      } else if (!refreshed && refreshed.error().why == Why::Refused) {
-                         hooks_.clearSession();
+                         hooks_.signInRefused();
                          finishRefresh(Err{AccountError::message(AccountTexts::signInExpired)});
                      } else if (!refreshed || !accessToken_) {
                          // Not a refusal: the refresh token and the sign-in stay, the next request tries again.

@@ -31,8 +31,10 @@ public:
     static inline const QString emailKey = QStringLiteral("accountEmail");
 
     struct Hooks {
-        // Every trace of the sign-in is to go: a request found none to renew, or the provider refused it.
+        // Every trace of the sign-in is to go: a request found none to renew.
         std::function<void()> clearSession;
+        // The provider refused to renew the sign-in: every trace of it is to go, and the rider is told.
+        std::function<void()> signInRefused;
         // The keychain answered that a sign-in is stored.
         std::function<void()> signedInAtLaunch;
     };

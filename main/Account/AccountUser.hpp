@@ -36,7 +36,8 @@ public:
     void load(std::function<void(AccountResult<Unit>)> done);
     // The launch's reload: a failure shows on the status line.
     void reloadAtStart();
-    // Reloads the user every `seconds` while signed in; a failure goes unseen.
+    // Reloads the user every `seconds` while signed in; a failure goes unseen (but a refused sign-in is told by
+    // the store, as everywhere).
     void reloadEvery(double seconds);
     // An account request was answered with success: a load waiting to be tried again is tried now.
     void requestSucceeded();

@@ -167,8 +167,10 @@ void PushPopover::done() {
 
 void PushPopover::finish() {
     equipment_.clear();
-    if (deps_.account) deps_.account->forgetJob();
+    // The workout goes before its job: a job forgotten while its workout still waits is the account letting go
+    // of it, which the window answers by finishing the workout.
     deps_.sensors.discardPendingPush();
+    if (deps_.account) deps_.account->forgetJob();
     if (deps_.close) deps_.close();
 }
 

@@ -93,6 +93,9 @@ ContentView::ContentView(Dependencies dependencies, QObject* parent)
         feed_ = std::make_unique<PanelFeed>(*deps_.sensors, deps_.settings, *panels_);
         reactions_ = std::make_unique<WindowReactions>(WindowReactions::Targets{
             *deps_.sensors, *extras_, deps_.settings, deps_.scheduler, deps_.services, [this] { workoutFinished(); },
+            [this] {
+                if (push_) push_->done();
+            },
             deps_.accountStore});
         workoutControls_ = std::make_unique<SensorWorkoutControls>(*deps_.sensors);
         popovers_ = std::make_unique<ToolbarPopovers>(ToolbarPopovers::Dependencies{

@@ -14,7 +14,10 @@ WindowReactions::WindowReactions(Targets targets, QObject* parent) : QObject(par
     pending_ = targets_.sensors.hasPendingPush();
     connect(&targets_.sensors, &SensorStore::snapshotChanged, this, &WindowReactions::snapshotChanged);
     connect(&targets_.sensors, &SensorStore::pendingPushChanged, this, &WindowReactions::pendingChanged);
-    if (targets_.account) connect(targets_.account, &AccountStore::jobChanged, this, &WindowReactions::uploadChanged);
+    if (targets_.account) {
+        connect(targets_.account, &AccountStore::jobChanged, this, &WindowReactions::uploadChanged);
+        connect(targets_.account, &AccountStatus::statusChanged, this, &WindowReactions::uploadChanged);
+    }
     minute_ = targets_.scheduler.every(usageMinuteSeconds, [this] { usageMinute(); });
 }
 
@@ -33,11 +36,24 @@ void WindowReactions::pendingChanged() {
     if (pending && targets_.workoutFinished) targets_.workoutFinished();
 }
 
-// The account's answer to a push of the pending workout hands it over, whatever becomes of the upload.
+// The account's answer to a push of the pending workout hands it over, whatever becomes of the upload. Once the
+// account lets go of that upload's job before "Done" (signed out, the account deleted, the sign-in refused), the
+// workout is finished as "Done" finishes it: it was given away, and pushing it again would upload it twice.
 void WindowReactions::uploadChanged() {
     const std::optional<QString> pending = targets_.sensors.pendingWorkoutId();
-    if (!pending || finishedWorkoutAtStake(targets_.sensors, targets_.account)) return;
-    targets_.sensors.pendingHandedOver(*pending);
+    if (!pending) return;
+    if (!finishedWorkoutAtStake(targets_.sensors, targets_.account)) {
+        handedOver_ = pending;
+        targets_.sensors.pendingHandedOver(*pending);
+        return;
+    }
+    if (handedOver_ != pending) return;
+    handedOver_.reset();
+    if (targets_.finishPending) {
+        targets_.finishPending();
+    } else {
+        targets_.sensors.discardPendingPush();
+    }
 }
 
 void WindowReactions::usageMinute() {

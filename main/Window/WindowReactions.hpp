@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -13,8 +14,9 @@ class WindowServices;
 
 // The main window's answers to the stores: a ramp or 20-minute test's result becomes the rider's FTP
 // setting, a workout that becomes the pending push ends overlay mode and opens the push popover, a pending
-// workout the account server took (a quit would let it go without asking) no longer waits on disk, and every
-// minute each open extra panel is counted for usage. Main thread only.
+// workout the account server took (a quit would let it go without asking) no longer waits on disk and is
+// finished once the account lets go of its upload job (signed out, the account deleted, the sign-in refused);
+// every minute each open extra panel is counted for usage. Main thread only.
 class WindowReactions : public QObject {
 public:
     struct Targets {
@@ -24,6 +26,8 @@ public:
         Scheduler& scheduler;
         WindowServices& services;
         std::function<void()> workoutFinished;
+        // Finishes the pending workout as the push popover's "Done" does.
+        std::function<void()> finishPending = {};
         // None: the account is never signed in.
         AccountStore* account = nullptr;
     };
@@ -40,5 +44,7 @@ private:
     Targets targets_;
     std::optional<int> ftpWatts_;
     bool pending_ = false;
+    // The workout id of the pending workout the account server took, while it waits.
+    std::optional<QString> handedOver_;
     ScheduledTask minute_;
 };

@@ -13,6 +13,7 @@
 #include "support/log_capture.hpp"
 #include "support/memory_secrets.hpp"
 #include "support/qt_printers.hpp"
+#include "support/ride_recording.hpp"
 
 namespace {
 
@@ -257,6 +258,78 @@ TEST_F(AccountFixture, OnlyTheProvidersRefusalOfARefreshForgetsTheSignIn) {
         EXPECT_TRUE(next) << next.error().description().toStdString();
         EXPECT_EQ(store->state(), State::signedIn);
         EXPECT_EQ(requestLines().count("GET /api/me"), apiCalls + 1);
+    }
+}
+
+// Wherever the provider's refusal of a refresh meets the sign-in (the launch's load, the load tried again after
+// the provider was down at launch, the hourly reload, a job poll, another feature's request), the sign-in goes
+// and the status line and the log say so, in place of whatever failure the status line showed.
+TEST_F(AccountFixture, ARefusedSignInIsToldWhereverTheRefusalMeetsIt) {
+    enum class Where { Launch, Retry, HourlyReload, JobPoll, Request };
+    const struct {
+        const char* name;
+        Where where;
+    } places[] = {{"the launch's load", Where::Launch},
+                  {"the load tried again after a 503 at launch", Where::Retry},
+                  {"the hourly reload", Where::HourlyReload},
+                  {"a poll of the upload job", Where::JobPoll},
+                  {"the territory board's load", Where::Request}};
+    const struct {
+        const char* name;
+        QJsonObject answer;
+    } refusals[] = {{"400 invalid_grant", {{"status", 400}, {"json", QJsonObject{{"error", "invalid_grant"}}}}},
+                    {"401 invalid_client", {{"status", 401}, {"json", QJsonObject{{"error", "invalid_client"}}}}}};
+    for (const auto& place : places) {
+        for (const auto& refusal : refusals) {
+            SCOPED_TRACE(std::string(place.name) + ", " + refusal.name);
+            QJsonObject refuse = refusal.answer;
+            refuse["path"] = "/oauth2/token";
+            keepRefreshToken(peer.grant());
+            testing_support::LogCapture capture(logging::LogLevel::Info);
+            if (place.where == Where::Launch) peer.script(refuse);
+            if (place.where == Where::Retry) {
+                peer.script({{"path", "/oauth2/token"}, {"status", 503}});
+                peer.script(refuse);
+            }
+            auto store = makeStore(peerConfig());
+            scheduler.runDue();
+            switch (place.where) {
+            case Where::Launch: break;
+            case Where::Retry:
+                ASSERT_TRUE(spinUntil([&] { return store->status() == AccountTexts::stillSignedIn; }));
+                scheduler.advance(15);
+                break;
+            case Where::HourlyReload:
+                ASSERT_TRUE(spinUntil([&] { return store->hasUser(); }));
+                peer.script(refuse);
+                scheduler.advance(3600);  // the access token has expired by then: the reload renews it first
+                break;
+            case Where::JobPoll:
+                ASSERT_TRUE(spinUntil([&] { return store->hasUser(); }));
+                store->push(rideRecording(60, "w-1"));
+                ASSERT_TRUE(spinUntil([&] { return !store->busy(); }));
+                ASSERT_EQ(store->status(), AccountTexts::uploading);
+                peer.expireAccessTokens();
+                peer.script(refuse);
+                scheduler.advance(3);
+                break;
+            case Where::Request:
+                ASSERT_TRUE(spinUntil([&] { return store->hasUser(); }));
+                peer.expireAccessTokens();
+                peer.script(refuse);
+                store->loadTerritory([](const AccountResult<std::optional<QByteArray>>&) {});
+                break;
+            }
+            ASSERT_TRUE(spinUntil([&] { return store->state() == State::signedOut; }));
+            EXPECT_EQ(store->status(), AccountTexts::signInExpired);
+            EXPECT_FALSE(store->job());
+            EXPECT_EQ(keychainToken(), std::nullopt);
+            QStringList told;
+            for (const auto& record : capture.records()) {
+                if (record.target == "account") told << QString::fromStdString(record.message);
+            }
+            EXPECT_TRUE(told.contains(AccountTexts::signInExpired)) << told.join(" | ").toStdString();
+        }
     }
 }
 

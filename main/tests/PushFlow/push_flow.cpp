@@ -1,6 +1,7 @@
 #include "push_flow.hpp"
 
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 #include "Account/RefreshTokenStore.hpp"
@@ -47,12 +48,29 @@ void PushFlowTest::launchAccount(std::optional<QJsonObject> user, bool untilTheU
     }
     const AccountConfig config{peer.url(QStringLiteral("/")), QStringLiteral("pedalwick-test-client"),
                                peer.url(QStringLiteral("/"))};
+    const OpenUrl browser = [this](const QUrl& url, Opened done) {
+        signInPages << url;
+        done(true);
+    };
     account = std::make_unique<AccountStore>(
-        config, AccountStore::Services{settings, secrets, scheduler, clock, HttpClient(session)}, AccountStore::Timing{});
+        config, AccountStore::Services{settings, secrets, scheduler, clock, HttpClient(session), browser},
+        AccountStore::Timing{});
     scheduler.runDue();
     if (user && untilTheUserLoads) {
         ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
     }
+}
+
+void PushFlowTest::signIn() {
+    const qsizetype pages = signInPages.size();
+    account->signIn();
+    ASSERT_TRUE(spinUntil([&] { return signInPages.size() > pages; }));
+    QNetworkRequest request(signInPages.last());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> page(session.get(request));
+    ASSERT_TRUE(spinUntil([&] { return page->isFinished(); }));
+    ASSERT_TRUE(account->receiveCallback(QString::fromUtf8(page->rawHeader("Location"))));
+    ASSERT_TRUE(spinUntil([&] { return account->signedIn() && account->hasUser() && !account->busy(); }));
 }
 
 void PushFlowTest::makePopover() {

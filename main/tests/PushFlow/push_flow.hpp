@@ -42,6 +42,9 @@ protected:
     // The account store: signed in as the peer's `user` when given (waiting for the user to load, unless told
     // not to), else signed out.
     void launchAccount(std::optional<QJsonObject> user, bool untilTheUserLoads = true);
+    // Signs in through the browser, as the rider would in this session: the provider's sign-in page is passed at
+    // once and its answer comes back to the account; waits until the user has loaded.
+    void signIn();
     // The popover over both stores, with the usage outcomes, opened addresses and equipment reports recorded.
     void makePopover();
     // The main window's controller over both stores instead (its popover is `view->pushPopover()`).
@@ -77,6 +80,8 @@ protected:
     MemorySecrets secrets;
     QNetworkAccessManager session;
     std::unique_ptr<AccountStore> account;
+    // The sign-in pages the account opened in the browser.
+    QList<QUrl> signInPages;
     std::unique_ptr<PushPopover> popover;
     SessionLog log{root.filePath(QStringLiteral("logs")), clock, nullptr};
     bool logStarted = false;

@@ -4,6 +4,7 @@
 // default and its smallest size, is saved there as PNG pictures.
 #include "push_flow.hpp"
 
+#include <QFile>
 #include <QTest>
 #include <utility>
 
@@ -281,6 +282,80 @@ TEST_F(PushWindowTest, AfterANetworkBlipAtLaunchTheAccountLoadsByItselfAndNeverO
     EXPECT_TRUE(said503);
 }
 
+// Signed in, launched while the identity provider answers 503; at the load tried again it refuses the sign-in
+// (400, and separately 401). The sign-in is gone, and what the window says of it is that it expired: the account
+// popover's status line beside its Sign in key, and the log; "still signed in" is nowhere on screen from then on.
+// Pictures of the account popover at the default and the smallest size.
+TEST_F(PushWindowTest, ASignInRefusedAtTheLoadTriedAgainIsSaidToHaveExpired) {
+    const QString stillSignedIn = QStringLiteral("CAN'T REACH PEDALWICK; YOU'RE STILL SIGNED IN");
+    const QString expired = QStringLiteral("YOUR SIGN-IN EXPIRED; SIGN IN AGAIN");
+    // The status line's text: the ink at 0.62 over the popover's ground.
+    constexpr QRgb mutedInk = qRgb(0x9A, 0x93, 0xA8);
+    const struct {
+        int status;
+        const char* error;
+    } refusals[] = {{400, "invalid_grant"}, {401, "invalid_client"}};
+    launchSensors();
+    ride(120);
+    qsizetype told = 0;  // the log's lines that the sign-in expired
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.status);
+        window.reset();
+        peer.script({{"path", "/oauth2/token"}, {"status", 503}});
+        peer.script({{"path", "/oauth2/token"}, {"status", refusal.status},
+                     {"json", QJsonObject{{"error", refusal.error}}}});
+        launchAccount(stravaUser, false);
+        ASSERT_TRUE(spinUntil([&] { return !account->status().isEmpty(); }));
+        makeView();
+        showMainWindow(1280, 800);
+        view->setShowAccount(true);
+        ASSERT_TRUE(spinUntil([&] { return showing("accountPopover"); }));
+        ASSERT_TRUE(visibleTexts(item("accountPopover")).contains(stillSignedIn));
+
+        scheduler.advance(15);  // the load is tried again
+        ASSERT_TRUE(spinUntil([&] { return account->state() == AccountStore::State::signedOut; }));
+        EXPECT_TRUE(spinUntil([&] { return showing("signInKey"); }));
+
+        for (const QSize size : {QSize(1280, 800), QSize(880, 640)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
+            view->setShowPush(false);
+            view->setShowAccount(true);
+            ASSERT_TRUE(spinUntil([&] { return showing("accountPopover") && !showing("pushPopover"); }));
+            ASSERT_TRUE(spinUntil([&] { return placed("statusLine"); }));
+            const QImage shot = shoot(QStringLiteral("account-popover-sign-in-refused-%1-%2").arg(refusal.status).arg(size.width()));
+            EXPECT_EQ(textOf("statusLine"), expired);
+            EXPECT_TRUE(shown("signInKey"));
+            const QRect line = sceneRect(item("statusLine"));
+            EXPECT_TRUE(window->contentItem()->boundingRect().contains(line)) << "the status line is drawn whole";
+            EXPECT_GT(pixelsOfColour(shot, line, mutedInk, 16), 20) << "the status line is drawn";
+            EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("STILL SIGNED IN"));
+
+            view->setShowAccount(false);
+            view->setShowPush(true);
+            ASSERT_TRUE(spinUntil([&] { return showing("pushPopover") && !showing("accountPopover"); }));
+            EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("STILL SIGNED IN"));
+            EXPECT_TRUE(showing("pushToWebhookKey"));
+        }
+        // Nothing brings the old text back later.
+        pass(600);
+        view->setShowPush(false);
+        view->setShowAccount(true);
+        ASSERT_TRUE(spinUntil([&] { return showing("accountPopover"); }));
+        EXPECT_EQ(textOf("statusLine"), expired);
+        EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("STILL SIGNED IN"));
+
+        // The session log, as the rider would read it.
+        log.waitUntilWritten();
+        QFile file(log.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(written.count(QStringLiteral("[account] Your sign-in expired; sign in again")), told + 1) << written.toStdString();
+        told = written.count(QStringLiteral("[account] Your sign-in expired; sign in again"));
+    }
+}
+
 // A TCX file that cannot be written: the window shows an alert naming the file and the reason, with one key,
 // drawn whole over the popover, which stays open under the alert's dimmed backdrop until OK. Pictures at the
 // default and the smallest size.
@@ -440,6 +515,104 @@ TEST_F(PushWindowTest, AWorkoutTheAccountTookIsNotRestoredAfterAQuitOrAKillBefor
         EXPECT_EQ(uploads() - uploadsBefore, 1) << "the service got one upload";
     }
 }
+
+// How the account lets go of the upload job of a workout it took, before "Done".
+enum class LetGo { SignedOut, AccountDeleted, SignInRefusedAtAPoll };
+
+class LetGoTest : public PushWindowTest, public ::testing::WithParamInterface<LetGo> {};
+
+// The account answered the push with a job, and lets go of it before "Done": the workout was handed over, so it
+// is finished as "Done" finishes it. No push key, no "Ready to push", nothing to the webhook, no question at a
+// new start or at Ctrl+Q; and after signing in again in the same session the service has had one upload.
+TEST_P(LetGoTest, AWorkoutTheAccountTookIsFinishedWhenTheAccountLetsGoOfItsJob) {
+    configureJob(QStringList(100, QStringLiteral("processing")));  // followed all along
+    launchSensors();
+    launchAccount(stravaUser);
+    makeView();
+    showMainWindow(1280, 800);
+    ride(300);
+    scheduler.runDue();
+    ASSERT_TRUE(spinUntil([&] { return placed("pushToStravaKey"); }));
+    click(item("pushToStravaKey"));
+    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+    ASSERT_TRUE(spinUntil([&] { return showing("doneKey"); })) << "the popover follows the job";
+    ASSERT_TRUE(sensors->hasPendingPush());
+    const auto uploads = [this] { return requestLines().filter(QStringLiteral("POST /api/workouts")).size(); };
+    ASSERT_EQ(uploads(), 1);
+    // The face of the Push key, as the toolbar draws it.
+    constexpr QRgb pushKeyFace = qRgb(0xDA, 0x75, 0x36);
+    const auto pushKeyDrawn = [&](const QString& picture) {
+        EXPECT_TRUE(spinUntil([&] { return placed("toolbarBox"); }));
+        return pixelsOfColour(shoot(picture), sceneRect(item("toolbarBox")), pushKeyFace, 8);
+    };
+    ASSERT_GT(pushKeyDrawn(QStringLiteral("handed-over")), 300);
+
+    switch (GetParam()) {
+    case LetGo::SignedOut:
+        view->setShowPush(false);
+        view->setShowAccount(true);
+        ASSERT_TRUE(spinUntil([&] { return placed("signOutKey"); }));
+        click(item("signOutKey"));
+        break;
+    case LetGo::AccountDeleted: account->deleteAccount(); break;
+    case LetGo::SignInRefusedAtAPoll:
+        peer.expireAccessTokens();
+        peer.script({{"path", "/oauth2/token"}, {"status", 401}, {"json", QJsonObject{{"error", "invalid_client"}}}});
+        scheduler.advance(3.0);
+        break;
+    }
+    ASSERT_TRUE(spinUntil([&] { return account->state() == AccountStore::State::signedOut; }));
+    EXPECT_FALSE(sensors->hasPendingPush());
+    EXPECT_TRUE(spinUntil([&] { return !showing("pushKey"); })) << "no push key";
+    view->setShowAccount(false);
+    view->setShowPush(true);
+    pass(10);
+    EXPECT_FALSE(showing("pushPopover"));
+    EXPECT_FALSE(showing("pushToWebhookKey"));
+    EXPECT_FALSE(visibleTexts(window->contentItem()).join(u'\n').contains("READY TO PUSH", Qt::CaseInsensitive));
+    EXPECT_EQ(sensors->pushStatus(), QString());
+    EXPECT_TRUE(requestLines().filter(QStringLiteral("/hook")).isEmpty()) << "the webhook gets nothing";
+    for (const QSize size : {QSize(1280, 800), QSize(880, 640)}) {
+        window->resize(size);
+        ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
+        EXPECT_EQ(pushKeyDrawn(QStringLiteral("handed-over-let-go-%1-%2").arg(int(GetParam())).arg(size.width())), 0)
+            << size.width();
+    }
+    auto* popovers = qobject_cast<ToolbarPopovers*>(view->popoversObject());
+    ASSERT_TRUE(popovers);
+    bool started = false;
+    popovers->startConfirmation()->request([&started] { started = true; });
+    EXPECT_TRUE(started) << "a new start asks nothing";
+    EXPECT_FALSE(popovers->startConfirmation()->asking());
+    std::optional<bool> goOn;
+    view->quitConfirmation()->confirm([&goOn](bool answer) { goOn = answer; });
+    EXPECT_EQ(goOn, true) << "the quit asks nothing";
+    EXPECT_FALSE(view->quitConfirmation()->asking());
+
+    signIn();
+    pass(10);
+    EXPECT_FALSE(showing("pushKey")) << "signed in again, nothing waits to be pushed";
+    EXPECT_FALSE(sensors->hasPendingPush());
+    EXPECT_EQ(uploads(), 1) << "the service got one upload";
+
+    // Ctrl+Q, as the rider quits: nothing is asked, the quit goes on.
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(spinUntil([&] { return quit.state() != QuitCoordinator::State::Running; }));
+    EXPECT_NE(quit.state(), QuitCoordinator::State::Asking);
+}
+
+INSTANTIATE_TEST_SUITE_P(LetGo, LetGoTest,
+                         ::testing::Values(LetGo::SignedOut, LetGo::AccountDeleted, LetGo::SignInRefusedAtAPoll),
+                         [](const ::testing::TestParamInfo<LetGo>& info) {
+                             switch (info.param) {
+                             case LetGo::SignedOut: return std::string("SignedOut");
+                             case LetGo::AccountDeleted: return std::string("AccountDeleted");
+                             case LetGo::SignInRefusedAtAPoll: return std::string("SignInRefusedAtAPoll");
+                             }
+                             return std::string();
+                         });
 
 // The note typed after the stop is kept on disk a moment after the typing stops: the process killed then, the
 // next launch shows it in the note field and sends it as the activity's description.

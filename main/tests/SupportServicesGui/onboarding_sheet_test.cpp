@@ -4,11 +4,14 @@
 
 #include "support/qt_printers.hpp"
 
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
+#include <QWindow>
+#include <xcb/xcb.h>
 
 #include "../Window/window_harness.hpp"
 #include "Account/AccountStore.hpp"
@@ -18,6 +21,7 @@
 #include "Onboarding/OnboardingFlow.hpp"
 #include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/help_menu.hpp"
 #include "support/memory_secrets.hpp"
@@ -336,6 +340,51 @@ TEST_F(OnboardingSheetTest, AMenuOpenedOverTheSheetClosesWithEscape) {
     for (int step = OnboardingFlow::Welcome; step <= OnboardingFlow::Units; ++step) flow().forward();
     QTest::qWait(20);
     ASSERT_FALSE(sheetShown());
+    QTest::keyClick(window.get(), Qt::Key_Equal);
+    EXPECT_EQ(h.sensors->gear(), gear + 1) << "the gear keys shift once the sheet is gone";
+}
+
+// The keys reach the window when it is not the active one too: without a window manager X gives them to the
+// window under the pointer, whichever window has the focus. Behind the sheet they shift no gear then either:
+// once another program has taken the keyboard (no window of the application is active, and the sheet's own
+// items have the focus again) and while another window is the active one. Once the setup is done the same key
+// shifts.
+TEST_F(OnboardingSheetTest, BehindTheSheetTheGearKeysStayQuietWhileTheWindowIsNotTheActiveOne) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) GTEST_SKIP() << "not on X11";
+    h.ride({simcatalog::trainer()}, 3);
+    ASSERT_TRUE(h.sensors->gearingActive());
+    const int gear = h.sensors->gear();
+    reopenDuringARide();
+    const auto keysShiftNothing = [&] {
+        typeText(window.get(), QStringLiteral("=-="));
+        ASSERT_TRUE(postedEventsProcessed());
+        EXPECT_EQ(h.sensors->gear(), gear) << "no gear shifted behind the sheet";
+    };
+    {
+        SCOPED_TRACE("another program took the keyboard");
+        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->activeFocusItem() != nullptr; }));
+        keysShiftNothing();
+    }
+    {
+        SCOPED_TRACE("another window active");
+        QWindow other;
+        other.resize(240, 160);
+        other.show();
+        other.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        keysShiftNothing();
+    }
+    EXPECT_TRUE(sheetShown());
+
+    flow().setSafetyAccepted(true);
+    for (int step = OnboardingFlow::Welcome; step <= OnboardingFlow::Units; ++step) flow().forward();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); }));
+    ASSERT_NE(QGuiApplication::focusWindow(), window.get());
     QTest::keyClick(window.get(), Qt::Key_Equal);
     EXPECT_EQ(h.sensors->gear(), gear + 1) << "the gear keys shift once the sheet is gone";
 }

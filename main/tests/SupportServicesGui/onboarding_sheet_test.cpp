@@ -52,12 +52,10 @@ struct OnboardingSheetTest : QmlWindowTest {
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         h.settings.set(OnboardingFlow::completedKey, 1);
-        QTest::qWait(20);
-        ASSERT_FALSE(sheetShown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); }));
         h.workout.running = true;
         h.help.reopenSetup();
-        QTest::qWait(20);
-        ASSERT_TRUE(sheetShown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheetShown(); }));
     }
     std::vector<std::string> acknowledgements() {
         std::vector<std::string> found;
@@ -194,23 +192,24 @@ TEST_F(OnboardingSheetTest, BehindTheUntickedSheetNothingTakesAClickAKeyOrAShort
     ASSERT_TRUE(probe.item);
     // The rider rides with the countdown panel open, its name field focused, and opens the setup again.
     h.settings.set(OnboardingFlow::completedKey, 1);
-    QTest::qWait(20);
-    ASSERT_FALSE(sheetShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); }));
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_EQ(probe.fired(), 1) << "the window's shortcut fires without the sheet";
     h.ride({simcatalog::trainer()}, 3);
     qobject_cast<ExtrasStore*>(h.view->extrasObject())->toggle(ExtraPanelID::countdown);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QStringLiteral("countdownNameFieldInput")); }));
-    QTest::qWait(50);
-    click(item(QStringLiteral("countdownNameFieldInput")));
-    ASSERT_TRUE(item(QStringLiteral("countdownNameFieldInput"))->hasActiveFocus());
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        field = findItem(window->contentItem(), QStringLiteral("countdownNameFieldInput"));
+        return field && field->isVisible() && field->width() > 0;
+    }));
+    ASSERT_TRUE(frameDrawn(*window));
+    click(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
     h.help.reopenSetup();
-    QTest::qWait(20);
-    ASSERT_TRUE(sheetShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetShown(); }));
     forward();
     ASSERT_EQ(flow().step(), OnboardingFlow::Safety);
     ASSERT_FALSE(flow().safetyAccepted());
-    QTest::qWait(50);
     shootAtDefaultAndMinimum(QStringLiteral("onboarding-holds-the-window"));
 
     const int ergTarget = h.sensors->ergTargetWatts();
@@ -233,12 +232,12 @@ TEST_F(OnboardingSheetTest, BehindTheUntickedSheetNothingTakesAClickAKeyOrAShort
     }();
     for (const QPoint& place : places) {
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, place);
-        QTest::qWait(20);
+        ASSERT_TRUE(postedEventsProcessed());
     }
     typeText(window.get(), QStringLiteral("abc -=="));
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(window.get(), key);
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
-    QTest::qWait(50);
+    ASSERT_TRUE(postedEventsProcessed());
 
     EXPECT_TRUE(sheetShown());
     EXPECT_EQ(flow().step(), OnboardingFlow::Safety);
@@ -292,8 +291,8 @@ TEST_F(OnboardingSheetTest, TheQuitQuestionOverTheSheetIsAnsweredFromTheKeyboard
         ASSERT_GT(shareNear(asked, inner, questionFill), 0.5) << "the question is drawn over the sheet";
 
         QTest::keyClick(window.get(), c.key);
-        QTest::qWait(30);
-        EXPECT_FALSE(question->asking());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !question->asking() && !box->isVisible(); }));
+        ASSERT_TRUE(postedEventsProcessed());
         EXPECT_TRUE(h.ends.empty()) << "the application keeps running";
         EXPECT_EQ(h.workout.stops - stopsBefore, c.stopsAndPushes ? 1 : 0);
         EXPECT_EQ(h.workout.running, !c.stopsAndPushes);
@@ -404,7 +403,7 @@ TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
         SCOPED_TRACE(page);
         while (flow().step() < page) flow().forward();
         ASSERT_EQ(flow().step(), page);
-        QTest::qWait(30);
+        ASSERT_TRUE(frameDrawn(*window));
         const QImage before = shoot(QStringLiteral("onboarding-grip-page-%1").arg(page));
         const QPoint from = centre(grip);
         const QPoint to = from + QPoint(360, 240);
@@ -417,7 +416,7 @@ TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
         const QImage during = shoot(QStringLiteral("onboarding-grip-dragged-page-%1").arg(page));
         EXPECT_TRUE(during.copy(place) == before.copy(place)) << "the screen shows the toolbar where it was";
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
-        QTest::qWait(30);
+        ASSERT_TRUE(postedEventsProcessed());
 
         EXPECT_EQ(sceneRect(toolbar), place);
         EXPECT_TRUE(shoot(QStringLiteral("onboarding-grip-released-page-%1").arg(page)).copy(place) == before.copy(place));

@@ -1,7 +1,6 @@
 #include "SensorStore/VirtualGearing.hpp"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cmath>
 
 #include "Support/TypingFocus.hpp"
@@ -44,7 +43,7 @@ void VirtualGearing::installGearKeys() {
     if (app == nullptr) return;
     // Owned by the gearing, so a key pressed after the store is gone passes through untouched.
     auto* keys = new GearKeys([this] { return active(); }, [this](int delta) { shift(delta); },
-                              [] { return typingHasFocus(QGuiApplication::focusWindow()); }, this);
+                              [](QObject* receiver) { return typingHasFocus(keyWindow(receiver)); }, this);
     app->installEventFilter(keys);
 }
 

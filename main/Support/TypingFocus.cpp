@@ -1,5 +1,6 @@
 #include "Support/TypingFocus.hpp"
 
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
@@ -38,4 +39,10 @@ bool focusIsTyping(const QObject* focus) {
 
 bool typingHasFocus(const QWindow* window) {
     return window && (holdsKeys(window) || focusIsTyping(window->focusObject()));
+}
+
+QWindow* keyWindow(QObject* receiver) {
+    if (auto* window = qobject_cast<QWindow*>(receiver)) return window;
+    if (auto* item = qobject_cast<QQuickItem*>(receiver); item && item->window()) return item->window();
+    return QGuiApplication::focusWindow();
 }

@@ -13,3 +13,8 @@ bool typingHasFocus(const QWindow* window);
 
 // The same test for a given focus object (the window's focus object; null for none).
 bool focusIsTyping(const QObject* focus);
+
+// The window that a key event sent to `receiver` goes to: `receiver` itself when it is a window, the window of an
+// item, or else the focus window. A key can reach a window that is not the focus window (without a window
+// manager, X gives the keys to the window under the pointer), so the key's own window is the one to ask.
+QWindow* keyWindow(QObject* receiver);

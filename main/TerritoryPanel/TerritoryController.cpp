@@ -74,7 +74,7 @@ void TerritoryController::start(TerritoryAccount* account) {
     stopped_ = false;
     account_ = account;
     keys_ = new TerritoryKeys([this](GameKey key, bool down) { keyChanged(key, down); },
-                              [] { return typingHasFocus(QGuiApplication::focusWindow()); });
+                              [](QObject* receiver) { return typingHasFocus(keyWindow(receiver)); });
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(keys_);
         if (auto* gui = qobject_cast<QGuiApplication*>(app)) {

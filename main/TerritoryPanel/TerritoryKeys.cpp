@@ -51,7 +51,7 @@ bool TerritoryKeys::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
     const auto& keyEvent = *static_cast<QKeyEvent*>(event);
     const auto key = territoryGameKey(keyEvent, QGuiApplication::platformName());
-    if (!key || typing_()) return QObject::eventFilter(watched, event);
+    if (!key || typing_(watched)) return QObject::eventFilter(watched, event);
     // A held key repeats as release-and-press pairs: only the last, real release lets go.
     if (!(type == QEvent::KeyRelease && keyEvent.isAutoRepeat())) changed_(*key, type == QEvent::KeyPress);
     return true;

@@ -23,7 +23,8 @@ std::optional<GameKey> territoryGameKey(const QKeyEvent& event, QStringView plat
 class TerritoryKeys : public QObject {
 public:
     using Changed = std::function<void(GameKey key, bool down)>;
-    using TypingHasFocus = std::function<bool()>;
+    // Whether the user is typing where a key sent to `receiver` goes (the window it is sent to, or an item of it).
+    using TypingHasFocus = std::function<bool(QObject* receiver)>;
 
     TerritoryKeys(Changed changed, TypingHasFocus typing, QObject* parent = nullptr);
 

@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 
 GearKeys::GearKeys(Active active, Shift shift, QObject* parent)
-    : GearKeys(std::move(active), std::move(shift), &GearKeys::focusTakesTyping, parent) {}
+    : GearKeys(std::move(active), std::move(shift), [](QObject*) { return focusTakesTyping(); }, parent) {}
 
 GearKeys::GearKeys(Active active, Shift shift, TypingHasFocus typing, QObject* parent)
     : QObject(parent), active_(std::move(active)), shift_(std::move(shift)), typing_(std::move(typing)) {}
@@ -37,7 +37,7 @@ bool GearKeys::focusTakesTyping() {
 bool GearKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const int delta = gearDelta(*static_cast<QKeyEvent*>(event));
-    if (delta == 0 || !active_() || typing_()) return QObject::eventFilter(watched, event);
+    if (delta == 0 || !active_() || typing_(watched)) return QObject::eventFilter(watched, event);
     shift_(delta);
     return true;
 }

@@ -12,7 +12,8 @@ class GearKeys : public QObject {
 public:
     using Active = std::function<bool()>;
     using Shift = std::function<void(int delta)>;
-    using TypingHasFocus = std::function<bool()>;
+    // Whether the user is typing where a key sent to `receiver` goes (the window it is sent to, or an item of it).
+    using TypingHasFocus = std::function<bool(QObject* receiver)>;
 
     GearKeys(Active active, Shift shift, QObject* parent = nullptr);
     GearKeys(Active active, Shift shift, TypingHasFocus typing, QObject* parent = nullptr);

@@ -4,11 +4,14 @@
 
 #include "support/qt_printers.hpp"
 
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QTest>
+#include <QWindow>
+#include <xcb/xcb.h>
 
 #include "../Window/window_harness.hpp"
 #include "Account/AccountStore.hpp"
@@ -18,6 +21,7 @@
 #include "Onboarding/OnboardingFlow.hpp"
 #include "support/http_peer.hpp"
 #include "support/log_capture.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/help_menu.hpp"
 #include "support/memory_secrets.hpp"
@@ -48,12 +52,10 @@ struct OnboardingSheetTest : QmlWindowTest {
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         h.settings.set(OnboardingFlow::completedKey, 1);
-        QTest::qWait(20);
-        ASSERT_FALSE(sheetShown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); }));
         h.workout.running = true;
         h.help.reopenSetup();
-        QTest::qWait(20);
-        ASSERT_TRUE(sheetShown());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheetShown(); }));
     }
     std::vector<std::string> acknowledgements() {
         std::vector<std::string> found;
@@ -190,23 +192,24 @@ TEST_F(OnboardingSheetTest, BehindTheUntickedSheetNothingTakesAClickAKeyOrAShort
     ASSERT_TRUE(probe.item);
     // The rider rides with the countdown panel open, its name field focused, and opens the setup again.
     h.settings.set(OnboardingFlow::completedKey, 1);
-    QTest::qWait(20);
-    ASSERT_FALSE(sheetShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); }));
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
     ASSERT_EQ(probe.fired(), 1) << "the window's shortcut fires without the sheet";
     h.ride({simcatalog::trainer()}, 3);
     qobject_cast<ExtrasStore*>(h.view->extrasObject())->toggle(ExtraPanelID::countdown);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QStringLiteral("countdownNameFieldInput")); }));
-    QTest::qWait(50);
-    click(item(QStringLiteral("countdownNameFieldInput")));
-    ASSERT_TRUE(item(QStringLiteral("countdownNameFieldInput"))->hasActiveFocus());
+    QQuickItem* field = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        field = findItem(window->contentItem(), QStringLiteral("countdownNameFieldInput"));
+        return field && field->isVisible() && field->width() > 0;
+    }));
+    ASSERT_TRUE(frameDrawn(*window));
+    click(field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
     h.help.reopenSetup();
-    QTest::qWait(20);
-    ASSERT_TRUE(sheetShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetShown(); }));
     forward();
     ASSERT_EQ(flow().step(), OnboardingFlow::Safety);
     ASSERT_FALSE(flow().safetyAccepted());
-    QTest::qWait(50);
     shootAtDefaultAndMinimum(QStringLiteral("onboarding-holds-the-window"));
 
     const int ergTarget = h.sensors->ergTargetWatts();
@@ -229,12 +232,12 @@ TEST_F(OnboardingSheetTest, BehindTheUntickedSheetNothingTakesAClickAKeyOrAShort
     }();
     for (const QPoint& place : places) {
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, place);
-        QTest::qWait(20);
+        ASSERT_TRUE(postedEventsProcessed());
     }
     typeText(window.get(), QStringLiteral("abc -=="));
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(window.get(), key);
     QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
-    QTest::qWait(50);
+    ASSERT_TRUE(postedEventsProcessed());
 
     EXPECT_TRUE(sheetShown());
     EXPECT_EQ(flow().step(), OnboardingFlow::Safety);
@@ -288,8 +291,8 @@ TEST_F(OnboardingSheetTest, TheQuitQuestionOverTheSheetIsAnsweredFromTheKeyboard
         ASSERT_GT(shareNear(asked, inner, questionFill), 0.5) << "the question is drawn over the sheet";
 
         QTest::keyClick(window.get(), c.key);
-        QTest::qWait(30);
-        EXPECT_FALSE(question->asking());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !question->asking() && !box->isVisible(); }));
+        ASSERT_TRUE(postedEventsProcessed());
         EXPECT_TRUE(h.ends.empty()) << "the application keeps running";
         EXPECT_EQ(h.workout.stops - stopsBefore, c.stopsAndPushes ? 1 : 0);
         EXPECT_EQ(h.workout.running, !c.stopsAndPushes);
@@ -340,6 +343,51 @@ TEST_F(OnboardingSheetTest, AMenuOpenedOverTheSheetClosesWithEscape) {
     EXPECT_EQ(h.sensors->gear(), gear + 1) << "the gear keys shift once the sheet is gone";
 }
 
+// The keys reach the window when it is not the active one too: without a window manager X gives them to the
+// window under the pointer, whichever window has the focus. Behind the sheet they shift no gear then either:
+// once another program has taken the keyboard (no window of the application is active, and the sheet's own
+// items have the focus again) and while another window is the active one. Once the setup is done the same key
+// shifts.
+TEST_F(OnboardingSheetTest, BehindTheSheetTheGearKeysStayQuietWhileTheWindowIsNotTheActiveOne) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) GTEST_SKIP() << "not on X11";
+    h.ride({simcatalog::trainer()}, 3);
+    ASSERT_TRUE(h.sensors->gearingActive());
+    const int gear = h.sensors->gear();
+    reopenDuringARide();
+    const auto keysShiftNothing = [&] {
+        typeText(window.get(), QStringLiteral("=-="));
+        ASSERT_TRUE(postedEventsProcessed());
+        EXPECT_EQ(h.sensors->gear(), gear) << "no gear shifted behind the sheet";
+    };
+    {
+        SCOPED_TRACE("another program took the keyboard");
+        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->activeFocusItem() != nullptr; }));
+        keysShiftNothing();
+    }
+    {
+        SCOPED_TRACE("another window active");
+        QWindow other;
+        other.resize(240, 160);
+        other.show();
+        other.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        keysShiftNothing();
+    }
+    EXPECT_TRUE(sheetShown());
+
+    flow().setSafetyAccepted(true);
+    for (int step = OnboardingFlow::Welcome; step <= OnboardingFlow::Units; ++step) flow().forward();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); }));
+    ASSERT_NE(QGuiApplication::focusWindow(), window.get());
+    QTest::keyClick(window.get(), Qt::Key_Equal);
+    EXPECT_EQ(h.sensors->gear(), gear + 1) << "the gear keys shift once the sheet is gone";
+}
+
 // Behind the sheet, on every page, the toolbar's grip takes no drag: the toolbar stays where it is on the
 // screen, while the drag runs and after it, and nothing is stored.
 TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
@@ -355,7 +403,7 @@ TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
         SCOPED_TRACE(page);
         while (flow().step() < page) flow().forward();
         ASSERT_EQ(flow().step(), page);
-        QTest::qWait(30);
+        ASSERT_TRUE(frameDrawn(*window));
         const QImage before = shoot(QStringLiteral("onboarding-grip-page-%1").arg(page));
         const QPoint from = centre(grip);
         const QPoint to = from + QPoint(360, 240);
@@ -368,7 +416,7 @@ TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
         const QImage during = shoot(QStringLiteral("onboarding-grip-dragged-page-%1").arg(page));
         EXPECT_TRUE(during.copy(place) == before.copy(place)) << "the screen shows the toolbar where it was";
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, to);
-        QTest::qWait(30);
+        ASSERT_TRUE(postedEventsProcessed());
 
         EXPECT_EQ(sceneRect(toolbar), place);
         EXPECT_TRUE(shoot(QStringLiteral("onboarding-grip-released-page-%1").arg(page)).copy(place) == before.copy(place));

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <cmath>
 #include <set>
+#include <xcb/xcb.h>
 
 #include "SensorStore/SensorSnapshot.hpp"
 #include "Support/Clock.hpp"
@@ -166,6 +167,34 @@ TEST_F(TerritoryControllerTest, GameKeysAreTakenByPlaceAndOnlyWithoutChordsOrTyp
     EXPECT_FALSE(controller->held(GameKey::left));
     QTest::keyRelease(window.get(), Qt::Key_Left);
     EXPECT_EQ(field->property("cursorPosition").toInt(), 3) << "the arrow moved the caret";
+}
+
+// A key reaches the window when it is not the active one too: without a window manager X gives the keys to the
+// window under the pointer. While a sheet or a question over the window holds its keys no game key is taken,
+// the window active or not (another program has the keyboard), and once the window holds them no longer the
+// keys play again.
+TEST_F(TerritoryControllerTest, NoGameKeyIsTakenWhileTheWindowHoldsItsKeysActiveOrNot) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) GTEST_SKIP() << "not on X11";
+    controller->start(nullptr);
+    item(QStringLiteral("plain"))->forceActiveFocus();
+    window->setProperty("holdsKeys", true);  // as a sheet shown over the window does
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "the window active" : "another program has the keyboard");
+        if (!active) {
+            xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                                XCB_CURRENT_TIME);
+            xcb_flush(x11->connection());
+            ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; }));
+        }
+        QTest::keyPress(window.get(), Qt::Key_W);
+        EXPECT_FALSE(controller->held(GameKey::w));
+        QTest::keyRelease(window.get(), Qt::Key_W);
+    }
+    window->setProperty("holdsKeys", false);
+    QTest::keyPress(window.get(), Qt::Key_W);
+    EXPECT_TRUE(controller->held(GameKey::w)) << "the keys play once the window holds them no longer";
+    QTest::keyRelease(window.get(), Qt::Key_W);
 }
 
 TEST_F(TerritoryControllerTest, KeysAreLetGoWhenTheApplicationLosesTheForegroundAndAfterStop) {

@@ -21,6 +21,7 @@
 #include "PlanLibrary/PlanLibrary.hpp"
 #include "Popovers/ToolbarPopovers.hpp"
 #include "Popovers/WorkoutPopover.hpp"
+#include "support/barrier.hpp"
 #include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
 #include "support/pixels.hpp"
@@ -63,7 +64,7 @@ struct ToolbarReachTest : QmlWindowTest {
         window->resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 3000))
             << size.width() << 'x' << size.height();
-        QTest::qWait(50);
+        ASSERT_TRUE(frameDrawn(*window));
     }
     static bool shown(QQuickItem* i) {
         for (; i; i = i->parentItem()) {
@@ -212,7 +213,7 @@ TEST_F(ToolbarReachTest, APlanWithALongNameIsCutAndItsKeysStayInsideThePopover) 
         if (riding) {
             h.ride({simcatalog::trainer()}, 2);
             popovers->workout()->startRide();
-            QTest::qWait(50);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown(findItem(window->contentItem(), QStringLiteral("stopKey"))); }));
         }
         for (const QSize size : {QSize(1280, 800), window->minimumSize()}) {
             const QString shot = QStringLiteral("plan-long-name-%1-%2x%3")
@@ -227,12 +228,15 @@ TEST_F(ToolbarReachTest, APlanWithALongNameIsCutAndItsKeysStayInsideThePopover) 
                 scroller = shownScroller(window->contentItem());
                 return scroller && scroller->height() > 0;
             }, 2000));
-            QTest::qWait(50);
-            QQuickItem* planKey = findItemWhere(window->contentItem(), [&](const QQuickItem& i) {
-                return i.property("hint").isValid() && i.property("title").toString() == name &&
-                       shown(const_cast<QQuickItem*>(&i));
-            });
-            ASSERT_TRUE(planKey);
+            QQuickItem* planKey = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                planKey = findItemWhere(window->contentItem(), [&](const QQuickItem& i) {
+                    return i.property("hint").isValid() && i.property("title").toString() == name &&
+                           shown(const_cast<QQuickItem*>(&i));
+                });
+                return planKey != nullptr;
+            }));
+            ASSERT_TRUE(frameDrawn(*window));
             std::vector<QQuickItem*> rowKeys;
             for (QQuickItem* key : planKey->parentItem()->childItems()) {
                 if (shown(key)) rowKeys.push_back(key);

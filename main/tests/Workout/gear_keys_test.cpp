@@ -35,7 +35,10 @@ TEST(GearKeys, ConsumeOnlyPlainGearKeysWhileGearingIsActiveAndNothingTakesTyping
         SCOPED_TRACE(p.name);
         QObject target;
         int shifted = 0;
-        GearKeys keys([&] { return p.active; }, [&](int delta) { shifted += delta; }, [&] { return p.typing; });
+        GearKeys keys([&] { return p.active; }, [&](int delta) { shifted += delta; }, [&](QObject* receiver) {
+            EXPECT_EQ(receiver, &target) << "asked about where the key goes";
+            return p.typing;
+        });
         target.installEventFilter(&keys);
         QKeyEvent press(QEvent::KeyPress, p.key, p.modifiers);
         const bool consumed = QCoreApplication::sendEvent(&target, &press);
@@ -47,7 +50,7 @@ TEST(GearKeys, ConsumeOnlyPlainGearKeysWhileGearingIsActiveAndNothingTakesTyping
 TEST(GearKeys, KeyReleasesAreLeftAlone) {
     QObject target;
     int shifted = 0;
-    GearKeys keys([] { return true; }, [&](int delta) { shifted += delta; }, [] { return false; });
+    GearKeys keys([] { return true; }, [&](int delta) { shifted += delta; }, [](QObject*) { return false; });
     target.installEventFilter(&keys);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Minus, Qt::NoModifier);
     QCoreApplication::sendEvent(&target, &release);

@@ -25,6 +25,21 @@ class PushWindowTest : public PushFlowTest {
 protected:
     bool shown(const char* name) { return item(QString::fromLatin1(name))->isVisible(); }
     QString textOf(const char* name) { return item(QString::fromLatin1(name))->property("text").toString(); }
+    // Signed in, a ride of `seconds` pushed to Strava from the window: the account answers with a job, which the
+    // popover follows.
+    void handARideToTheAccount(int seconds) {
+        launchSensors();
+        launchAccount(stravaUser);
+        makeView();
+        showMainWindow(1280, 800);
+        ride(seconds);
+        scheduler.runDue();
+        ASSERT_TRUE(spinUntil([&] { return placed("pushToStravaKey"); }));
+        ASSERT_EQ(journalFiles().size(), 1) << "the finished ride is journaled";
+        click(item("pushToStravaKey"));
+        ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
+        ASSERT_TRUE(spinUntil([&] { return showing("doneKey"); })) << "the popover follows the job";
+    }
 };
 
 TEST_F(PushWindowTest, SignedOutTheWebhookKeySavesAndTrashes) {
@@ -474,17 +489,7 @@ TEST_F(PushWindowTest, AWorkoutTheAccountTookIsNotRestoredAfterAQuitOrAKillBefor
         SCOPED_TRACE(end.end);
         const qsizetype uploadsBefore = uploads();
         configureJob({"processing", "processing", "complete"});
-        launchSensors();
-        launchAccount(stravaUser);
-        makeView();
-        showMainWindow(1280, 800);
-        ride(300);
-        scheduler.runDue();
-        ASSERT_TRUE(spinUntil([&] { return placed("pushToStravaKey"); }));
-        ASSERT_EQ(journalFiles().size(), 1);
-        click(item("pushToStravaKey"));
-        ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
-        ASSERT_TRUE(spinUntil([&] { return showing("doneKey"); })) << "the popover follows the job";
+        ASSERT_NO_FATAL_FAILURE(handARideToTheAccount(300));
         EXPECT_EQ(textOf("statusLine"), "UPLOADING TO STRAVA…");
         EXPECT_TRUE(sensors->hasPendingPush());
         EXPECT_TRUE(journalFiles().isEmpty()) << "handed over: its journal goes";
@@ -526,16 +531,7 @@ class LetGoTest : public PushWindowTest, public ::testing::WithParamInterface<Le
 // new start or at Ctrl+Q; and after signing in again in the same session the service has had one upload.
 TEST_P(LetGoTest, AWorkoutTheAccountTookIsFinishedWhenTheAccountLetsGoOfItsJob) {
     configureJob(QStringList(100, QStringLiteral("processing")));  // followed all along
-    launchSensors();
-    launchAccount(stravaUser);
-    makeView();
-    showMainWindow(1280, 800);
-    ride(300);
-    scheduler.runDue();
-    ASSERT_TRUE(spinUntil([&] { return placed("pushToStravaKey"); }));
-    click(item("pushToStravaKey"));
-    ASSERT_TRUE(spinUntil([&] { return !account->busy(); }));
-    ASSERT_TRUE(spinUntil([&] { return showing("doneKey"); })) << "the popover follows the job";
+    ASSERT_NO_FATAL_FAILURE(handARideToTheAccount(300));
     ASSERT_TRUE(sensors->hasPendingPush());
     const auto uploads = [this] { return requestLines().filter(QStringLiteral("POST /api/workouts")).size(); };
     ASSERT_EQ(uploads(), 1);

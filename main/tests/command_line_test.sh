@@ -6,7 +6,8 @@
 set -uo pipefail
 binary=$1 out=$2
 mkdir -p "$out"
-: "${DISPLAY:?the command-line test needs the test environment (DISPLAY unset)}"
+. "$(dirname "$0")/support/test_display.sh"
+: "${DISPLAY:?the command-line test needs an X display: run it in scripts/test-env, or set DISPLAY}"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # Its own runtime and state folders: the single-instance lock and the session logs of this test only.

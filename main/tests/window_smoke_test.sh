@@ -7,22 +7,19 @@ set -uo pipefail
 binary=$1 shots=$2
 mkdir -p "$shots"
 shot="$shots/window.png"
-: "${DISPLAY:?the window smoke test needs the test environment (DISPLAY unset)}"
+. "$(dirname "$0")/support/test_display.sh"
+: "${DISPLAY:?the window smoke test needs an X display: run it in scripts/test-env, or set DISPLAY}"
 
+# Folders of its own: the settings, the session log and the single-instance lock of this launch only.
+private=$(mktemp -d)
+export XDG_CONFIG_HOME=$private/config XDG_STATE_HOME=$private/state XDG_RUNTIME_DIR=$private/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # The setup sheet of a first launch would dim the window: this launch counts the setup as done.
-conf="${XDG_CONFIG_HOME:-$HOME/.config}/pedalwick.conf"
-mkdir -p "$(dirname "$conf")"
-if ! grep -q '^onboardingVersion=' "$conf" 2>/dev/null; then
-  if grep -q '^\[General\]$' "$conf" 2>/dev/null; then
-    sed -i 's/^\[General\]$/[General]\nonboardingVersion=1/' "$conf"
-  else
-    printf '[General]\nonboardingVersion=1\n' >>"$conf"
-  fi
-fi
+printf '[General]\nonboardingVersion=1\n' >"$XDG_CONFIG_HOME/pedalwick.conf"
 
 "$binary" >"$shots/app.log" 2>&1 &
 app=$!
-trap 'kill -9 $app 2>/dev/null' EXIT
+trap 'kill -9 $app 2>/dev/null; rm -rf "$private"' EXIT
 
 # The theme's window background is a gradient from deep #14082E to void #08041A; wait until a point in the
 # margin around the panel canvas, off the grid and the scanlines, shows a colour between the two (of two
@@ -58,8 +55,8 @@ done
 if kill -0 $app 2>/dev/null; then echo "the application did not quit on SIGTERM"; exit 1; fi
 wait $app
 status=$?
-trap - EXIT
-logs="${XDG_STATE_HOME:-$HOME/.local/state}/pedalwick/logs"
+trap 'rm -rf "$private"' EXIT
+logs="$XDG_STATE_HOME/pedalwick/logs"
 session=$(ls -t "$logs"/session-*.log 2>/dev/null | head -n1)
 [ -n "$session" ] || { echo "no session log in $logs"; cat "$shots/app.log"; exit 1; }
 cp "$session" "$shots/session.log"

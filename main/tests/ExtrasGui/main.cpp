@@ -8,11 +8,14 @@
 #include <cstring>
 #include <memory>
 
+#include "support/test_display.hpp"
+
 int main(int argc, char** argv) {
     bool listing = false;
     for (int i = 1; i < argc; ++i) listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     std::unique_ptr<QGuiApplication> app;
     if (!listing) {
+        useTheDisplayCtestReserved();
         QtWebEngineQuick::initialize();
         app = std::make_unique<QGuiApplication>(argc, argv);
     }

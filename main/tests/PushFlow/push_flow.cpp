@@ -2,9 +2,9 @@
 
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QSignalSpy>
 
 #include "Account/RefreshTokenStore.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 
 PushFlowTest::PushFlowTest() {
@@ -164,13 +164,12 @@ bool PushFlowTest::showing(const char* name) {
 bool PushFlowTest::placed(const char* name) {
     if (!showing(name)) return false;
     QQuickItem* key = findItem(window->contentItem(), QString::fromLatin1(name));
-    // The toolbar makes room for its Push key as the popover opens, which may move the popover: the key stands
-    // where it stood a frame before.
-    const QPoint before = centre(key);
-    QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
-    window->update();
-    if (!drawn.wait(5'000)) return false;
-    return centre(key) == before && window->contentItem()->boundingRect().contains(before);
+    // The toolbar makes room for its Push key as the popover opens, which may move the popover, and the popover's
+    // content is laid out as it opens: it stands where it stood a frame before, as large as it was.
+    const QRectF before = key->mapRectToScene(key->boundingRect());
+    if (!frameDrawn(*window)) return false;
+    const QRectF after = key->mapRectToScene(key->boundingRect());
+    return after == before && window->contentItem()->boundingRect().contains(after.center());
 }
 
 void PushFlowTest::pass(double seconds) {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "Chrome/StackingOrder.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/pixels.hpp"
 #include "support/qt_printers.hpp"
@@ -68,11 +69,7 @@ protected:
         ASSERT_TRUE(window->isActive());
     }
     // Waits until the window has drawn what it holds now.
-    void drawn() {
-        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
-        window->update();
-        ASSERT_TRUE(swapped.wait(5'000));
-    }
+    void drawn() { ASSERT_TRUE(frameDrawn(*window)); }
 };
 
 TEST_F(QuestionOverPopoverTest, CtrlQShowsTheQuestionWholeOverTheOpenPopoverAndTheFirstKeyAnswersIt) {

@@ -5,8 +5,9 @@
 #include <QEvent>
 #include <QObject>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QTest>
+#include <atomic>
+#include <memory>
 
 // An event posted now has been processed, and with it every event posted before it (queued calls, deferred
 // answers to a click or a key); false when it was not within `timeoutMs`.
@@ -23,9 +24,19 @@ inline bool postedEventsProcessed(int timeoutMs = 5'000) {
     return QTest::qWaitFor([&] { return marker.seen; }, timeoutMs);
 }
 
-// A frame of `window` asked for now has been drawn and shown: the views laid out what they were given before.
+// A frame of `window` asked for now has been drawn and shown: the views laid out what they were given before. The
+// frame counted is one prepared (polished and synchronised) after this call: the threaded render loop may be
+// drawing an older one meanwhile, whose swap says nothing of what changed since.
 inline bool frameDrawn(QQuickWindow& window, int timeoutMs = 5'000) {
-    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    // Both signals come from the render thread; the flags outlive the connections should one be on its way.
+    auto synchronised = std::make_shared<std::atomic<bool>>(false);
+    auto drawn = std::make_shared<std::atomic<bool>>(false);
+    QObject connections;
+    QObject::connect(&window, &QQuickWindow::afterSynchronizing, &connections, [synchronised] { *synchronised = true; },
+                     Qt::DirectConnection);
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &connections, [synchronised, drawn] {
+        if (*synchronised) *drawn = true;
+    }, Qt::DirectConnection);
     window.update();
-    return swapped.wait(timeoutMs);
+    return QTest::qWaitFor([&] { return drawn->load(); }, timeoutMs);
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
 HttpPeer::HttpPeer() {
     server_.listen(QHostAddress::LocalHost, 0);
@@ -47,6 +48,14 @@ QUrl HttpPeer::url(const QString& path) const {
 bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    // Wakes the wait for events at least this often, for a condition that no event of this thread announces.
+    QTimer tick;
+    tick.start(10);
+    // `done` is asked once a round and its answer stands: asked again after it held, a condition that waits itself
+    // (for a frame, say) could find that the views have moved on.
+    for (;;) {
+        if (done()) return true;
+        if (timer.elapsed() >= timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }

@@ -1,14 +1,19 @@
 #pragma once
-// A mouse drag in small steps, as a hand makes it, with a pause after the release for the views to settle.
+// A mouse drag in small steps, as a hand makes it; returns once the views have answered the release.
+#include <QQuickWindow>
 #include <QTest>
 #include <QWindow>
+
+#include "support/barrier.hpp"
 
 inline void mouseDrag(QWindow* window, QPoint from, QPoint to, int steps = 12) {
     QTest::mousePress(window, Qt::LeftButton, {}, from);
     for (int i = 1; i <= steps; ++i) {
         QTest::mouseMove(window, from + (to - from) * i / steps);
-        QTest::qWait(5);
+        QTest::qWait(5);  // a hand's pace: the views see the moves spread in time, as a drag's speed needs
     }
     QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-    QTest::qWait(30);
+    (void)postedEventsProcessed();
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (quick && quick->isExposed()) (void)frameDrawn(*quick);
 }

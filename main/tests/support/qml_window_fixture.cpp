@@ -1,17 +1,20 @@
 #include "support/qml_window_fixture.hpp"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "Window/QmlModule.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 
 QmlWindowTest::QmlWindowTest() { prepareQmlEngine(engine); }
 
 void QmlWindowTest::TearDown() {
     window.reset();
-    QTest::qWait(10);
+    // What the window's going set off (objects deleted later, their last warnings) has happened.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(postedEventsProcessed());
     EXPECT_EQ(warnings.all(), QStringList());
 }
 
@@ -54,7 +57,9 @@ QPoint QmlWindowTest::centre(QQuickItem* target) {
 void QmlWindowTest::click(QQuickItem* target) {
     ASSERT_TRUE(target);
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(target));
-    QTest::qWait(20);
+    // The click's deferred answers have arrived and, while the window shows, the views have laid them out.
+    ASSERT_TRUE(postedEventsProcessed());
+    if (window && window->isExposed()) ASSERT_TRUE(frameDrawn(*window));
 }
 
 void QmlWindowTest::shootAtDefaultAndMinimum(const QString& name) {
@@ -67,9 +72,7 @@ void QmlWindowTest::shootAtDefaultAndMinimum(const QString& name) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
             << name.toStdString();
         // A frame drawn at the new size, so that the picture shows no half-resized window.
-        QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
-        window->update();
-        ASSERT_TRUE(drawn.wait(5'000)) << name.toStdString();
+        ASSERT_TRUE(frameDrawn(*window)) << name.toStdString();
         shoot(name + suffix);
     }
 }

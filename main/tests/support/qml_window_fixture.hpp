@@ -37,7 +37,7 @@ protected:
     QQuickItem* item(const QString& name);
     // The middle of `target`, in the window's coordinates.
     static QPoint centre(QQuickItem* target);
-    // A left click in the middle of `target`, and a moment for the views to answer.
+    // A left click in the middle of `target`; returns once the views have answered it.
     void click(QQuickItem* target);
     // What the window shows; saved as `name`.png to PEDALWICK_SHOT_DIR when that is set.
     QImage shoot(const QString& name);

@@ -13,6 +13,7 @@
 #include "Support/Scheduler.hpp"
 #include "Support/Secrets.hpp"
 #include "Support/Settings.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/memory_secrets.hpp"
 #include "support/pixels.hpp"
@@ -92,9 +93,8 @@ TEST_F(AccountPopoverViewTest, SignedInShowsTheBoxWithStravaAndFtp) {
     shoot("account-popover-signed-in");
 
     popover.signOut();
-    QTest::qWait(20);
-    EXPECT_TRUE(shown("signInKey"));
-    EXPECT_TRUE(shown("statusLine"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("signInKey"); })) << "signed out, the sign-in key shows";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("statusLine"); })) << "and the status line";
     shoot("account-popover-signed-out-status");
 }
 
@@ -189,7 +189,7 @@ TEST_F(AccountPopoverViewTest, UntilTheUserHasLoadedTheRowsSayLoadingAndNoStrava
     EXPECT_TRUE(shown("accountKeys"));
     EXPECT_EQ(item(QStringLiteral("statusLine"))->property("text").toString(),
               "CAN'T REACH PEDALWICK; YOU'RE STILL SIGNED IN");
-    QTest::qWait(50);
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_EQ(pixelsOfColour(shoot("account-popover-loading"), sceneRect(item("popover")), stravaOrange), 0)
         << "a Strava key is drawn";
 
@@ -199,7 +199,7 @@ TEST_F(AccountPopoverViewTest, UntilTheUserHasLoadedTheRowsSayLoadingAndNoStrava
     EXPECT_EQ(boxTexts(), (QStringList{"SIGNED IN", "rider@example.com", "STRAVA", "not connected", "FTP", "no test yet"}));
     EXPECT_TRUE(shown("connectStravaKey"));
     EXPECT_FALSE(shown("statusLine")) << "the launch's failure is over";
-    QTest::qWait(50);
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_GT(pixelsOfColour(shoot("account-popover-loaded"), sceneRect(item("popover")), stravaOrange), 50);
 }
 

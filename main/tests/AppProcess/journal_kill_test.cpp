@@ -281,7 +281,7 @@ TEST_F(JournalKillTest, ASpellOfFailingWritesLosesNoSecond) {
         waitForLogLine(QStringLiteral("WARN  \\[workout\\] Cannot write the workout journal .*: Not a directory$"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return amberAtTheBottom() > quiet + 200; }, kLaunchMs)) << "the canvas says so";
         saveShot(QStringLiteral("app-ride-not-saved.png"));
-        QTest::qWait(6'000);  // the spell goes on: more writes fail
+        QTest::qWait(6'000);  // real time of the ride on purpose: the spell goes on over more writes, all failing
         before = samples(journaledIn(failing.away()));
     }
     stopOnceTheSpellIsWritten(before, quiet);
@@ -430,7 +430,7 @@ TEST_P(FileSizeLimitTest, TheRideGoesOnAndWhatWasWrittenIsRestored) {
         ASSERT_TRUE(running()) << howItEnded();
         EXPECT_TRUE(shown) << "the canvas says the ride is not being saved";
         saveShot(QStringLiteral("app-ride-file-too-large.png"));
-        QTest::qWait(6'000);  // the spell goes on: more writes fail
+        QTest::qWait(6'000);  // real time of the ride on purpose: the spell goes on over more writes, all failing
         ASSERT_TRUE(running()) << howItEnded();
         before = samples(journaled());
         ASSERT_GE(before, 6u);

@@ -98,16 +98,16 @@ TEST_F(OnboardingSheetTest, TheSetupIsWalkedToTheEndAndOnlyTheSafetyStepHoldsThe
     EXPECT_FALSE(flow().forwardTinted());
     click(item(QStringLiteral("scanKey")));
     h.scheduler.advance(3);
-    QTest::qWait(50);
-    ASSERT_FALSE(h.sensors->peripherals().isEmpty());
-    EXPECT_FALSE(item(QStringLiteral("lookingForDevices"))->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !h.sensors->peripherals().isEmpty(); })) << "the scan finds devices";
+    QQuickItem* looking = item(QStringLiteral("lookingForDevices"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !looking->isVisible(); })) << "the page stops looking for devices";
     const DeviceId first = h.sensors->peripherals().first().id;
     h.sensors->connectDevice(first);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flow().forwardTitle() == QStringLiteral("Next"); })) << "a connection started";
     EXPECT_EQ(flow().forwardTitle(), QStringLiteral("Next"));
     EXPECT_TRUE(flow().forwardTinted());
     h.scheduler.advance(2);
-    QTest::qWait(50);
+    ASSERT_TRUE(postedEventsProcessed());
     shootAtDefaultAndMinimum(QStringLiteral("onboarding-3-devices"));
     click(item(QStringLiteral("allDevicesKey")));
     EXPECT_TRUE(h.view->showAllDevices());
@@ -133,8 +133,7 @@ TEST_F(OnboardingSheetTest, TheSetupIsWalkedToTheEndAndOnlyTheSafetyStepHoldsThe
 
     forward();
     EXPECT_EQ(h.settings.value(SettingKey<qint64>{OnboardingFlow::completedKey, 0}), 1);
-    QTest::qWait(20);
-    EXPECT_FALSE(sheetShown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); })) << "the sheet goes once the setup is done";
     EXPECT_EQ(h.services.calls.back(), "onboarding units finished");
 }
 
@@ -147,13 +146,13 @@ TEST_F(OnboardingSheetTest, SetupAndSafetyReopensTheSheetFromTheStartAndTheMinim
     forward();
     ASSERT_FALSE(sheetShown());
     h.help.reopenSetup();
-    QTest::qWait(20);
-    ASSERT_TRUE(sheetShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheetShown(); })) << "the sheet is shown again";
     EXPECT_EQ(flow().step(), OnboardingFlow::Welcome);
     EXPECT_FALSE(flow().safetyAccepted());
     forward();
     window->resize(880, 640);
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(880, 640); }));
+    ASSERT_TRUE(frameDrawn(*window));
     QQuickItem* frame = item(QStringLiteral("onboardingFrame"));
     ASSERT_TRUE(frame);
     const QRectF onScreen = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
@@ -320,7 +319,7 @@ TEST_F(OnboardingSheetTest, AMenuOpenedOverTheSheetClosesWithEscape) {
     const QImage before = shoot(QStringLiteral("onboarding-before-the-menu"));
     QQuickItem* setup = openHelpMenu(*window);
     ASSERT_TRUE(setup);
-    QTest::qWait(100);
+    ASSERT_TRUE(frameDrawn(*window));
     const QRect entry = sceneRect(setup);
     const QImage open = shoot(QStringLiteral("onboarding-menu-open"));
     ASSERT_TRUE(open.copy(entry) != before.copy(entry)) << "the menu is drawn over the sheet";
@@ -329,7 +328,7 @@ TEST_F(OnboardingSheetTest, AMenuOpenedOverTheSheetClosesWithEscape) {
 
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !setup->isVisible(); }, 2000)) << "Escape closes the menu";
-    QTest::qWait(100);
+    ASSERT_TRUE(frameDrawn(*window));
     const QImage closed = shoot(QStringLiteral("onboarding-menu-closed"));
     EXPECT_TRUE(closed.copy(entry) == before.copy(entry)) << "the menu is gone from the screen";
     EXPECT_TRUE(sheetShown());
@@ -337,8 +336,7 @@ TEST_F(OnboardingSheetTest, AMenuOpenedOverTheSheetClosesWithEscape) {
 
     flow().setSafetyAccepted(true);
     for (int step = OnboardingFlow::Welcome; step <= OnboardingFlow::Units; ++step) flow().forward();
-    QTest::qWait(20);
-    ASSERT_FALSE(sheetShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheetShown(); })) << "the sheet goes once the setup is done";
     QTest::keyClick(window.get(), Qt::Key_Equal);
     EXPECT_EQ(h.sensors->gear(), gear + 1) << "the gear keys shift once the sheet is gone";
 }
@@ -410,8 +408,9 @@ TEST_F(OnboardingSheetTest, TheToolbarsGripBehindTheSheetTakesNoDragOnAnyPage) {
         QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
         for (int i = 1; i <= 12; ++i) {
             QTest::mouseMove(window.get(), from + (to - from) * i / 12);
-            QTest::qWait(5);
+            QTest::qWait(5);  // a drag as a hand makes it, its moves apart in time
         }
+        ASSERT_TRUE(frameDrawn(*window));
         EXPECT_EQ(sceneRect(toolbar), place) << "the toolbar follows no drag";
         const QImage during = shoot(QStringLiteral("onboarding-grip-dragged-page-%1").arg(page));
         EXPECT_TRUE(during.copy(place) == before.copy(place)) << "the screen shows the toolbar where it was";
@@ -465,7 +464,10 @@ struct OnboardingStravaTest : QmlWindowTest {
         OnboardingFlow& flow = *view->onboarding();
         flow.setSafetyAccepted(true);
         while (flow.step() < OnboardingFlow::Account) flow.forward();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* row = findItem(window->contentItem(), QStringLiteral("accountRow"));
+            return row && row->isVisible();
+        })) << "the account step shows";
     }
 };
 
@@ -473,7 +475,11 @@ TEST_F(OnboardingStravaTest, TheAccountStepsStravaKeyOpensTheAccountsStravaPage)
     peer.configure({{"user", QJsonObject{{"id", "u-2"}, {"strava", QJsonObject{{"connected", false}}}}}});
     signInAndShowTheAccountStep();
     ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
-    QTest::qWait(20);
+    QQuickItem* row = item(QStringLiteral("accountRow"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* key = findItem(window->contentItem(), QStringLiteral("connectStravaKey"));
+        return row->property("detail").toString() == QStringLiteral("rider@example.com") && key && key->isVisible();
+    })) << "the account step shows the user";
     EXPECT_EQ(item(QStringLiteral("accountRow"))->property("detail").toString(), QStringLiteral("rider@example.com"));
     ASSERT_TRUE(item(QStringLiteral("connectStravaKey"))->isVisible());
     shootAtDefaultAndMinimum(QStringLiteral("onboarding-4-account-signed-in"));
@@ -494,7 +500,7 @@ TEST_F(OnboardingStravaTest, UntilTheUserHasLoadedTheAccountStepOffersNoStravaKe
     peer.script({{"path", "/api/me"}, {"status", 503}, {"times", 1000}});
     signInAndShowTheAccountStep();
     ASSERT_TRUE(spinUntil([&] { return !account->status().isEmpty(); })) << "the first load fails";
-    QTest::qWait(50);
+    ASSERT_TRUE(postedEventsProcessed());
     QQuickItem* strava = item(QStringLiteral("stravaRow"));
     EXPECT_EQ(strava->property("detail").toString(), QStringLiteral("loading…"));
     QQuickItem* key = findItem(strava, QStringLiteral("connectStravaKey"));
@@ -504,8 +510,7 @@ TEST_F(OnboardingStravaTest, UntilTheUserHasLoadedTheAccountStepOffersNoStravaKe
     peer.unscript(QStringLiteral("/api/me"));
     h.scheduler.advance(15.0);
     ASSERT_TRUE(spinUntil([&] { return account->hasUser(); }));
-    QTest::qWait(20);
-    EXPECT_EQ(strava->property("done").toBool(), true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strava->property("done").toBool(); })) << "the row follows the user";
     EXPECT_FALSE(key && key->isVisible());
 }
 

@@ -19,6 +19,7 @@
 #include "Layout/LayoutStore.hpp"
 #include "SupportServices/SupportServices.hpp"
 #include "Usage/Usage.hpp"
+#include "support/barrier.hpp"
 #include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
 #include "support/log_capture.hpp"
@@ -93,7 +94,12 @@ struct SupportViewsTest : QmlWindowTest {
                                                                 {QStringLiteral("url"), QStringLiteral("https://pedalwick.app/d/2.0")}}}});
         services->checkUpdatesNow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return services->updates()->shown(); }, 20'000));
-        QTest::qWait(50);
+        ASSERT_TRUE(alertDrawn("updateAlert")) << "the update offer shows";
+    }
+    // The alert named `name` is visible and a frame has been drawn with it laid out.
+    bool alertDrawn(const char* name) {
+        QQuickItem* alert = item(QString::fromLatin1(name));
+        return alert && QTest::qWaitFor([&] { return alert->isVisible(); }) && frameDrawn(*window);
     }
     // A report of a ride sent from version 1.0 on 7 March 2026.
     static EquipmentReports::Summary rideReport(int seconds, const std::string& os,
@@ -128,8 +134,7 @@ struct SupportViewsTest : QmlWindowTest {
         report.close();
         report.setFileTime(past.addSecs(60), QFileDevice::FileModificationTime);
         services->checkCrashReportsAtLaunch();
-        QTest::qWait(50);
-        ASSERT_TRUE(item(QStringLiteral("crashAlert"))->isVisible());
+        ASSERT_TRUE(alertDrawn("crashAlert")) << "the crash question shows";
     }
 };
 
@@ -145,8 +150,7 @@ TEST_F(SupportViewsTest, TheCrashQuestionTakesANoteTypedAtOnceAndEscapeDoesNotSe
         report.setFileTime(past.addSecs(name.endsWith(QStringLiteral("-a.crash")) ? 60 : 120), QFileDevice::FileModificationTime);
     }
     services->checkCrashReportsAtLaunch();
-    QTest::qWait(50);
-    ASSERT_TRUE(item(QStringLiteral("crashAlert"))->isVisible());
+    ASSERT_TRUE(alertDrawn("crashAlert")) << "the crash question shows";
     typeText(window.get(), QStringLiteral("riding"));
     shootAtDefaultAndMinimum(QStringLiteral("support-crash-question"));
     click(keyTitled(item(QStringLiteral("crashAlert")), QStringLiteral("Send Report")));
@@ -164,7 +168,7 @@ TEST_F(SupportViewsTest, TheUpdateOfferShowsItsBoxAndTheEquipmentWindowItsReport
     services->checkUpdatesNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return updates->shown(); }, 20'000));
     EXPECT_EQ(updates->message(), QStringLiteral("PedalWick 2.0 is available"));
-    QTest::qWait(50);
+    ASSERT_TRUE(alertDrawn("updateAlert")) << "the update offer shows";
     click(item(QStringLiteral("dontRemind")));
     shootAtDefaultAndMinimum(QStringLiteral("support-update-offer"));
     click(keyTitled(item(QStringLiteral("updateAlert")), QStringLiteral("Download")));
@@ -182,7 +186,7 @@ TEST_F(SupportViewsTest, TheUpdateOfferShowsItsBoxAndTheEquipmentWindowItsReport
     QQuickWindow* reports = reportsWindow();
     ASSERT_TRUE(reports);
     EXPECT_EQ(reports->size(), QSize(560, 520));
-    QTest::qWait(100);
+    ASSERT_TRUE(frameDrawn(*reports));
     services->showEquipmentReports();  // the same window, no second request
     EXPECT_EQ(listings.size(), 1u);
     QQuickItem* share = findItem(reports->contentItem(), QStringLiteral("shareEquipment"));
@@ -198,7 +202,13 @@ TEST_F(SupportViewsTest, TheUpdateOfferShowsItsBoxAndTheEquipmentWindowItsReport
     services->showEquipmentReports();
     EXPECT_EQ(listings.size(), 2u);
     listings[1](Err{QStringLiteral("reports[0].workoutId is missing")});
-    QTest::qWait(100);
+    reports = reportsWindow();
+    ASSERT_TRUE(reports);
+    QQuickItem* message = findItem(reports->contentItem(), QStringLiteral("reportsMessage"));
+    ASSERT_TRUE(message);
+    const QString why = QStringLiteral("REPORTS[0].WORKOUTID IS MISSING");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->isVisible() && message->property("text").toString() == why; }))
+        << "the window says why there are no reports";
     services->equipmentReports()->closed();
 }
 
@@ -278,7 +288,7 @@ TEST_F(SupportViewsTest, AnEndlessVersionIsCutInTheOfferAndItsKeysStayOnTheScree
     for (const QSize size : {window->minimumSize(), QSize(1280, 800)}) {
         window->resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }));
-        QTest::qWait(50);
+        ASSERT_TRUE(frameDrawn(*window));
         const QImage shot = shoot(QStringLiteral("support-update-offer-long-version-%1x%2").arg(size.width()).arg(size.height()));
         for (const QString& title : {QStringLiteral("Download"), QStringLiteral("What's New"), QStringLiteral("Later")}) {
             SCOPED_TRACE(title.toStdString());
@@ -297,6 +307,7 @@ TEST_F(SupportViewsTest, AnEndlessVersionIsCutInTheOfferAndItsKeysStayOnTheScree
 TEST_F(SupportViewsTest, TheWindowBehindAQuestionTakesNoClicks) {
     offer(QStringLiteral("2.0"));
     for (const char* name : {"customizeKey", "overlayKey", "extrasKey"}) click(item(QString::fromLatin1(name)));
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_TRUE(services->updates()->shown());
     EXPECT_FALSE(h.view->layout().customizing());
     EXPECT_FALSE(h.view->transparent());
@@ -322,7 +333,9 @@ TEST_F(SupportViewsTest, DevicesAndNotesInTheEquipmentReportsAreShownAsPlainText
         rideReport(600, outside, {{outside, std::nullopt, std::nullopt, {"Power"}, 0, false, outside}})});
     QQuickWindow* reports = reportsWindow();
     ASSERT_TRUE(reports);
-    QTest::qWait(100);
+    const auto lineCount = [&] { return findItems(reports->contentItem(), QStringLiteral("reportLine")).size(); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineCount() == 2; })) << "the report's lines show";
+    ASSERT_TRUE(frameDrawn(*reports));
     const QImage shot = reports->grabWindow();
     const QString folder = qEnvironmentVariable("PEDALWICK_SHOT_DIR");
     if (!folder.isEmpty()) shot.save(folder + QStringLiteral("/support-equipment-reports-markup.png"));

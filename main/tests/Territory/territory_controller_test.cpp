@@ -20,6 +20,7 @@
 #include "Support/Scheduler.hpp"
 #include "Support/Settings.hpp"
 #include "TerritoryPanel/TerritoryController.hpp"
+#include "support/barrier.hpp"
 #include "support/log_capture.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "support/typing.hpp"
@@ -394,11 +395,11 @@ TEST_F(TerritoryControllerTest, AClosedControllerStaysUntilItsLastSaveEndedThenG
         closing->tick(withPower(300), 1, 0);
     }
     closing->close();
-    QTest::qWait(20);
+    ASSERT_TRUE(postedEventsProcessed());
     ASSERT_TRUE(alive) << "the first save is still in flight";
     account.answerSave();
     ASSERT_EQ(account.saveCount, 2) << "the moves made since that save go up as well";
-    QTest::qWait(20);
+    ASSERT_TRUE(postedEventsProcessed());
     ASSERT_TRUE(alive);
     account.answerSave();
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }));

@@ -22,6 +22,7 @@
 #include "Popovers/WorkoutPopover.hpp"
 #include "Popovers/popover_fakes.hpp"
 #include "Support/Settings.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "Workout/FtpResultSheet.hpp"
 #include "Workout/StartConfirmation.hpp"
@@ -60,11 +61,12 @@ struct PopoverViewTest : QmlWindowTest {
     }
 
     // The view (a type name, or a declaration whose object is named "view") on the popover's own background,
-    // with `model` set on its property `property`.
+    // with `model` set on its property `property`, laid out.
     void showView(const QByteArray& view, const char* property, QObject* model, int width = 300, int height = 600) {
         show(view.contains('{') ? view : view + " { objectName: \"view\" }", width, height);
-        if (window) item(QStringLiteral("view"))->setProperty(property, QVariant::fromValue(model));
-        QTest::qWait(30);
+        ASSERT_TRUE(window);
+        item(QStringLiteral("view"))->setProperty(property, QVariant::fromValue(model));
+        ASSERT_TRUE(frameDrawn(*window));
     }
 
     template <typename Match>
@@ -136,8 +138,8 @@ TEST_F(PopoverViewTest, ATallWorkoutPopoverScrollsInsideTheWindowDownToCreate) {
     QQuickItem* scroller = item(QStringLiteral("popoverScroller"));
     ASSERT_TRUE(scroller);
     item(QStringLiteral("view"))->setProperty("model", QVariant::fromValue(&workout));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnScreen(scroller) && scroller->height() > 0; }, 2000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownOnScreen(scroller) && scroller->height() > 0; }));
+    ASSERT_TRUE(frameDrawn(*window));  // the plans' keys laid out, and the popover at the height they make
     const QRectF frame = scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
     const QRectF keyFrame = item(QStringLiteral("workoutKey"))->mapRectToScene(QRectF(0, 0, 10, 10));
     EXPECT_GT(frame.top(), keyFrame.top()) << "below its key";
@@ -160,9 +162,8 @@ TEST_F(PopoverViewTest, ATallWorkoutPopoverScrollsInsideTheWindowDownToCreate) {
         QCoreApplication::sendEvent(window.get(), &wheel);
         (void)QTest::qWaitFor(inView, 50);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return inView() && !scroller->property("moving").toBool();
-    }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inView() && !scroller->property("moving").toBool(); }))
+        << "the wheel does not bring Create… into view";
     shoot(QStringLiteral("workout-popover-30-plans-bottom"));
     EXPECT_TRUE(key(QStringLiteral("Open…")));
     QSignalSpy creating(&workout, &WorkoutPopover::createRequested);
@@ -189,17 +190,22 @@ TEST_F(PopoverViewTest, OpenShowsThePlanFilesOfTheFolderAndStartsTheOneChosen) {
         return i->objectName() == QStringLiteral("fileDialogListView");
     });
     ASSERT_TRUE(files);
-    (void)QTest::qWaitFor([&] { return files->property("count").toInt() >= 4; }, 2000);
+    (void)QTest::qWaitFor([&] { return files->property("count").toInt() >= 4; });
     shoot(QStringLiteral("open-plan-dialog"));
     EXPECT_EQ(files->property("count").toInt(), 4);  // Hills.JSON, Over-unders.json, Sweet Spot.zwo, Tempo run.json
 
-    QQuickItem* hills = findItem(window->contentItem(), [](QQuickItem* i) {
-        return i->property("fileName").toString() == QStringLiteral("Hills.JSON") && shownOnScreen(i);
-    });
-    ASSERT_TRUE(hills);
+    // The list makes its rows as it lays out, at a frame.
+    QQuickItem* hills = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        hills = findItem(window->contentItem(), [](QQuickItem* i) {
+            return i->property("fileName").toString() == QStringLiteral("Hills.JSON") && shownOnScreen(i);
+        });
+        return hills != nullptr;
+    })) << "no row for Hills.JSON";
+    ASSERT_TRUE(frameDrawn(*window));
     QTest::mouseDClick(window.get(), Qt::LeftButton, {},
                        hills->mapToScene(QPointF(hills->width() / 2, hills->height() / 2)).toPoint());
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controls.calls.isEmpty(); })) << "nothing started";
     EXPECT_EQ(controls.calls, QStringList{QStringLiteral("plan Hills")});
 }
 
@@ -229,8 +235,8 @@ TEST_F(PopoverViewTest, TheStopPopoverDuringARideWithAPlan) {
     click(QStringLiteral("End plan · Free ride"));
     EXPECT_EQ(controls.calls.last(), QStringLiteral("end plan"));
     stop.open();
-    QTest::qWait(20);
-    EXPECT_FALSE(key(QStringLiteral("End plan · Free ride")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !key(QStringLiteral("End plan · Free ride")); }))
+        << "the ended plan's key is still shown";
 }
 
 TEST_F(PopoverViewTest, TheStopPopoverDuringAMockSwimOnlyFinishes) {
@@ -298,8 +304,9 @@ TEST_F(PopoverViewTest, StartingOverAFinishedWorkoutAsksFirst) {
     item(QStringLiteral("view"))->setProperty("confirmation", QVariant::fromValue(&confirmation));
     click(QStringLiteral("Run"));
     EXPECT_TRUE(confirmation.asking());
-    QTest::qWait(20);
+    ASSERT_TRUE(frameDrawn(*window));  // the question laid out, for the picture and the click on its key
     shoot(QStringLiteral("start-question"));
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_TRUE(controls.calls.isEmpty());
     QQuickItem* startKey = findItem(window->contentItem(), [](QQuickItem* i) {
         return i->property("title").toString() == QStringLiteral("Start Without Pushing") && shownOnScreen(i);

@@ -16,6 +16,7 @@
 #include "Layout/LayoutStore.hpp"
 #include "Popovers/ToolbarPopovers.hpp"
 #include "Window/window_harness.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
@@ -48,7 +49,7 @@ struct ToolbarKeysTest : QmlWindowTest {
                 }
             })",
                      {{"view", QVariant::fromValue(h.view.get())}});
-        QTest::qWait(30);
+        ASSERT_TRUE(frameDrawn(*window));
     }
 
     using QmlWindowTest::click;
@@ -62,7 +63,6 @@ struct ToolbarKeysTest : QmlWindowTest {
     }
     // The keys on screen, in the order the toolbar lays them out: along the row, or down the column.
     QStringList keyOrder() {
-        QTest::qWait(30);
         QQuickItem* controls = item("toolbarControls");
         if (!controls) return {};
         controls->ensurePolished();  // keys that just came lay out on the grid's next polish
@@ -78,6 +78,12 @@ struct ToolbarKeysTest : QmlWindowTest {
         for (QQuickItem* key : shown) names << key->objectName();
         return names;
     }
+    // The keys' order once it is `expected` (a key's width follows its title at the next frame, and the keys'
+    // places follow the widths), or as it stands when it has not come to that in time.
+    QStringList keyOrderOnceItIs(const QStringList& expected) {
+        (void)QTest::qWaitFor([&] { return keyOrder() == expected; });
+        return keyOrder();
+    }
     QString title(const char* key) { return item(key)->property("title").toString(); }
     QColor tint(const char* key) { return item(key)->property("tint").value<QColor>(); }
     QQuickItem* keyTitled(const QString& text, QQuickItem* root) {
@@ -88,16 +94,18 @@ struct ToolbarKeysTest : QmlWindowTest {
         }
         return nullptr;
     }
+    // A click on `target` where the toolbar has laid it out.
     void clickItem(QQuickItem* target) {
         ASSERT_TRUE(target);
         ASSERT_TRUE(onScreen(target)) << target->objectName().toStdString();
+        ASSERT_TRUE(frameDrawn(*window));
         click(target);
-        QTest::qWait(20);
     }
     void click(const char* key) { clickItem(item(key)); }
     void clickTitled(const QString& text) {
-        QQuickItem* key = keyTitled(text, window->contentItem());
-        ASSERT_TRUE(key) << text.toStdString();
+        QQuickItem* key = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (key = keyTitled(text, window->contentItem())) != nullptr; }))
+            << text.toStdString();
         clickItem(key);
     }
     // A ride long enough to keep, stopped: it becomes the pending push.
@@ -115,7 +123,7 @@ TEST_F(ToolbarKeysTest, TheKeysStandInTheirOrderInEachState) {
     const QStringList training{QStringLiteral("devicesKey"), QStringLiteral("customizeKey")};
     const QStringList idle = QStringList{QStringLiteral("workoutKey")} + training +
                              QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey")} + accountGroup;
-    EXPECT_EQ(keyOrder(), idle);
+    EXPECT_EQ(keyOrderOnceItIs(idle), idle);
     // No key shows a shortcut hint.
     for (const QString& name : idle) {
         if (name != QStringLiteral("toolbarDivider")) {
@@ -130,10 +138,10 @@ TEST_F(ToolbarKeysTest, TheKeysStandInTheirOrderInEachState) {
                                     QStringList{QStringLiteral("resetKey"), QStringLiteral("removedKey"),
                                                 QStringLiteral("extrasKey"), QStringLiteral("overlayKey")} +
                                     accountGroup;
-    EXPECT_EQ(keyOrder(), customizing);
+    EXPECT_EQ(keyOrderOnceItIs(customizing), customizing);
     shoot(QStringLiteral("toolbar-row-customizing"));
     layout.setToolbar({0, 0, true});
-    EXPECT_EQ(keyOrder(), customizing);
+    EXPECT_EQ(keyOrderOnceItIs(customizing), customizing);
     // The divider spans the column.
     EXPECT_GE(item("toolbarDivider")->width(), item("workoutKey")->width());
     EXPECT_EQ(item("toolbarDivider")->height(), 6);
@@ -143,17 +151,19 @@ TEST_F(ToolbarKeysTest, TheKeysStandInTheirOrderInEachState) {
     layout.restore(PanelID::power);
 
     finishARide();
-    EXPECT_EQ(keyOrder(), (QStringList{QStringLiteral("workoutKey")} + training +
-                           QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey"),
-                                       QStringLiteral("pushKey")} +
-                           accountGroup));
+    const QStringList pendingPush = QStringList{QStringLiteral("workoutKey")} + training +
+                                    QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey"),
+                                                QStringLiteral("pushKey")} +
+                                    accountGroup;
+    EXPECT_EQ(keyOrderOnceItIs(pendingPush), pendingPush);
     shoot(QStringLiteral("toolbar-row-pending-push"));
 
     popovers->workout()->startRide();
     popovers->startConfirmation()->choose(1);  // start without pushing
     ASSERT_TRUE(h.sensors->workoutRunning());
-    EXPECT_EQ(keyOrder(), (QStringList{QStringLiteral("stopKey")} + training +
-                           QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey")} + accountGroup));
+    const QStringList riding = QStringList{QStringLiteral("stopKey")} + training +
+                               QStringList{QStringLiteral("extrasKey"), QStringLiteral("overlayKey")} + accountGroup;
+    EXPECT_EQ(keyOrderOnceItIs(riding), riding);
 }
 
 TEST_F(ToolbarKeysTest, TheDevicesKeyNamesTheConnectedDevicesInLime) {
@@ -182,44 +192,49 @@ TEST_F(ToolbarKeysTest, TheDevicesKeyNamesTheConnectedDevicesInLime) {
 
 TEST_F(ToolbarKeysTest, CustomizeFlipsLayoutEditingAndResetRestoresTheLayoutButKeepsEditing) {
     click("customizeKey");
-    EXPECT_TRUE(layout.customizing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.customizing(); }));
     layout.remove(PanelID::cadence);
     layout.remove(PanelID::heartRate);
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tint("customizeKey") == tint("removedKey"); }));
     EXPECT_EQ(tint("customizeKey"), tint("removedKey"));  // magenta
-    ASSERT_TRUE(onScreen(item("resetKey")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(item("resetKey")); }));
 
     layout.setPanel(PanelID::power, PanelState{0.9, 0.9, 1.5, 1.5, true, 0.2, 0.3});
     layout.setToolbar({0.3, 0.2, false});
-    QTest::qWait(30);
-    ASSERT_TRUE(onScreen(item("removedKey")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(item("removedKey")); }));
     click("removedKey");
-    ASSERT_TRUE(popovers->removed()->shown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popovers->removed()->shown(); }));
 
     click("resetKey");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layout.panels() == LayoutStore::defaults(); })) << "the layout is not reset";
     EXPECT_EQ(layout.panels(), LayoutStore::defaults());
     EXPECT_TRUE(layout.removed().empty());
     EXPECT_EQ(layout.toolbar(), LayoutStore::defaultToolbar());
     EXPECT_TRUE(layout.customizing());
-    EXPECT_FALSE(onScreen(item("removedKey")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onScreen(item("removedKey")); })) << "the Removed key stays";
     // Its popover left with it.
-    EXPECT_FALSE(popovers->removed()->shown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popovers->removed()->shown(); })) << "its popover stays open";
 
     click("customizeKey");
-    EXPECT_FALSE(layout.customizing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !layout.customizing(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tint("customizeKey").alpha() == 0; }));
     EXPECT_EQ(tint("customizeKey").alpha(), 0);
-    EXPECT_FALSE(onScreen(item("resetKey")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onScreen(item("resetKey")); }));
 }
 
 TEST_F(ToolbarKeysTest, OverlayLogFeedbackAndAccountKeysReachTheirTargets) {
     h.ride({simcatalog::heartStrap(), simcatalog::trainer()});
     const QStringList names = h.sensors->connectedDeviceNames();
     ASSERT_EQ(names.size(), 2);
+    const std::size_t callsBefore = h.services.calls.size();
     click("feedbackKey");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.services.calls.size() > callsBefore; })) << "no feedback sent";
     EXPECT_EQ(h.services.calls.back(), "feedback: " + names.join(QStringLiteral(", ")).toStdString());
 
     QSignalSpy exports(h.view.get(), &ContentView::exportLogRequested);
     click("logKey");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return exports.count() > 0; })) << "no log exported";
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_EQ(exports.count(), 1);
 
     EXPECT_EQ(title("accountKey"), QStringLiteral("Account"));
@@ -231,10 +246,10 @@ TEST_F(ToolbarKeysTest, OverlayLogFeedbackAndAccountKeysReachTheirTargets) {
     EXPECT_EQ(title("accountKey"), QStringLiteral("Account"));
     EXPECT_EQ(tint("accountKey"), tint("workoutKey"));
     click("accountKey");
-    EXPECT_TRUE(h.view->showAccount());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.view->showAccount(); }));
 
     click("overlayKey");
-    EXPECT_TRUE(h.view->transparent());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.view->transparent(); }));
     EXPECT_EQ(h.services.calls.back(), "overlay on");
 }
 
@@ -242,13 +257,15 @@ TEST_F(ToolbarKeysTest, QuitAsksWhileAWorkoutRunsAndEndsAtOnceOtherwise) {
     h.view->appeared();
     h.workout.running = true;
     click("quitKey");
-    ASSERT_TRUE(h.view->quitConfirmation()->asking());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.view->quitConfirmation()->asking(); }));
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_TRUE(h.ends.empty());
     h.view->quitConfirmation()->choose(2);  // cancel
     EXPECT_TRUE(h.ends.empty());
 
     h.workout.running = false;
     click("quitKey");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.ends.size() >= 2; })) << "the application does not end";
     EXPECT_FALSE(h.view->quitConfirmation()->asking());
     EXPECT_EQ(h.ends, (std::vector<std::string>{"will terminate", "terminate"}));
 }
@@ -260,7 +277,7 @@ TEST_F(ToolbarKeysTest, ThePushKeyComesWithAPendingPushAndTakesItsFlagAlong) {
     EXPECT_EQ(title("pushKey"), QStringLiteral("Push ▾"));
     h.view->setShowPush(false);
     click("pushKey");
-    EXPECT_TRUE(h.view->showPush());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.view->showPush(); }));
 
     h.sensors->discardPendingPush();
     h.scheduler.advance(1);
@@ -273,22 +290,22 @@ TEST_F(ToolbarKeysTest, TheWorkoutKeyGivesWayToTheStopKeyAndBack) {
     EXPECT_FALSE(onScreen(item("stopKey")));
 
     click("workoutKey");
-    EXPECT_TRUE(popovers->workout()->shown());
-    EXPECT_TRUE(onScreen(item("workoutPopover")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popovers->workout()->shown(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(item("workoutPopover")); }));
     shoot(QStringLiteral("toolbar-workout-popover"));
 
     clickTitled(QStringLiteral("Ride"));
-    EXPECT_TRUE(h.sensors->workoutRunning());
-    EXPECT_FALSE(popovers->workout()->shown());
-    EXPECT_FALSE(onScreen(item("workoutKey")));
-    EXPECT_TRUE(onScreen(item("stopKey")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return h.sensors->workoutRunning(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popovers->workout()->shown(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onScreen(item("workoutKey")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(item("stopKey")); }));
 
     click("stopKey");
-    EXPECT_TRUE(onScreen(item("stopPopover")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(item("stopPopover")); }));
     clickTitled(QStringLiteral("Finish workout"));
-    EXPECT_FALSE(h.sensors->workoutRunning());
-    EXPECT_FALSE(popovers->stop()->shown());
-    EXPECT_TRUE(onScreen(item("workoutKey")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.sensors->workoutRunning(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popovers->stop()->shown(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(item("workoutKey")); }));
 }
 
 TEST_F(ToolbarKeysTest, EachPopoverHasItsFrame) {
@@ -308,23 +325,22 @@ TEST_F(ToolbarKeysTest, EachPopoverHasItsFrame) {
         SCOPED_TRACE(c.key);
         click(c.key);
         QQuickItem* content = item(c.content);
-        ASSERT_TRUE(content && onScreen(content));
+        ASSERT_TRUE(content && QTest::qWaitFor([&] { return onScreen(content); }));
         EXPECT_EQ(content->width(), c.width);
         EXPECT_EQ(content->property("padding").toReal(), 14);
         EXPECT_EQ(content->property("spacing").toReal(), c.spacing);
         // A press outside closes it.
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(window->width() - 20, window->height() - 20));
-        QTest::qWait(40);
-        EXPECT_FALSE(onScreen(content));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !onScreen(content); })) << "a press outside leaves it open";
     }
     EXPECT_FALSE(h.view->showDevices());
     EXPECT_FALSE(popovers->workout()->shown());
 
     popovers->workout()->startRide();
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(item("stopKey")); }));
     click("stopKey");
     QQuickItem* stop = item("stopPopover");
-    ASSERT_TRUE(stop && onScreen(stop));
+    ASSERT_TRUE(stop && QTest::qWaitFor([&] { return onScreen(stop); }));
     EXPECT_EQ(stop->width(), 260);
     EXPECT_EQ(stop->property("spacing").toReal(), 8);
 }
@@ -343,12 +359,13 @@ TEST_F(ToolbarKeysTest, ThePopoverOpensTowardsTheMiddleOfTheCanvas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.place.x << ' ' << c.place.y << ' ' << c.place.vertical);
         layout.setToolbar(c.place);
-        QTest::qWait(30);
         for (const char* keyName : {"extrasKey", "devicesKey"}) {
             SCOPED_TRACE(keyName);
             click(keyName);
             QQuickItem* key = item(keyName);
             QQuickItem* content = item(keyName == std::string("extrasKey") ? "extrasPopover" : "devicesPopover");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(content); }));
+            ASSERT_TRUE(frameDrawn(*window));  // the popover laid out where it opened
             const QRectF keyRect = key->mapRectToScene(QRectF(0, 0, key->width(), key->height()));
             const QRectF popoverRect = content->mapRectToScene(QRectF(0, 0, content->width(), content->height()));
             EXPECT_EQ(popoverRect.right() <= keyRect.left(), c.left);
@@ -362,21 +379,20 @@ TEST_F(ToolbarKeysTest, ThePopoverOpensTowardsTheMiddleOfTheCanvas) {
             if (c.left) shoot(QStringLiteral("toolbar-column-right-") + QString::fromLatin1(keyName));
             popovers->extras()->setShown(false);
             h.view->setShowDevices(false);
-            QTest::qWait(30);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !onScreen(content); }));
         }
     }
 }
 
 TEST_F(ToolbarKeysTest, TheRemovedKeyComesAndGoesWithRemovedPanels) {
     layout.remove(PanelID::cadence);
-    QTest::qWait(20);
-    ASSERT_TRUE(onScreen(item("removedKey")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onScreen(item("removedKey")); }));
     click("removedKey");
-    EXPECT_TRUE(onScreen(item("removedPopover")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(item("removedPopover")); }));
     clickTitled(QStringLiteral("Cadence"));
-    EXPECT_TRUE(layout.removed().empty());
-    EXPECT_FALSE(popovers->removed()->shown());
-    EXPECT_FALSE(onScreen(item("removedKey")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.removed().empty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popovers->removed()->shown(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !onScreen(item("removedKey")); }));
 }
 
 TEST_F(ToolbarKeysTest, TheExtrasKeyTurnsVioletWhileAPanelIsShown) {
@@ -384,8 +400,10 @@ TEST_F(ToolbarKeysTest, TheExtrasKeyTurnsVioletWhileAPanelIsShown) {
     click("extrasKey");
     clickTitled(QStringLiteral("Stopwatch"));
     auto* extras = qobject_cast<ExtrasStore*>(h.view->extrasObject());
-    EXPECT_TRUE(extras->visible().contains(ExtraPanelID::stopwatch));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return extras->visible().contains(ExtraPanelID::stopwatch); }));
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_TRUE(popovers->extras()->shown());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tint("extrasKey").alpha() == 255; }));
     EXPECT_EQ(tint("extrasKey").alpha(), 255);
     shoot(QStringLiteral("toolbar-extras-popover"));
 }

@@ -7,12 +7,14 @@
 #include "support/qt_printers.hpp"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Popovers/popover_fakes.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorWindow.hpp"
+#include "support/barrier.hpp"
 #include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
@@ -37,12 +39,20 @@ TEST_F(CreatorOutsideTextTest, APlanFilesNameIsShownAsPlainTextAndFetchesNothing
     showModuleFile(QStringLiteral("WorkoutCreatorWindow.qml"), {{QStringLiteral("controller"), QVariant::fromValue(&creator)}});
     ASSERT_TRUE(window);
     window->resize(1280, 800);
-    QTest::qWait(100);
-    QQuickItem* row = item(QStringLiteral("libraryRow"));
-    ASSERT_TRUE(row);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(1280, 800); }));
+    // The library's list makes its row as it lays out, at a frame.
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        row = findItem(window->contentItem(), QStringLiteral("libraryRow"));
+        return row != nullptr;
+    })) << "no row for the plan";
+    ASSERT_TRUE(frameDrawn(*window));
     // Resting on the row brings up its tool tip, which names the file too.
     QTest::mouseMove(window.get(), sceneRect(row).center());
-    QTest::qWait(900);
+    const QString tip = QStringLiteral("Edit ") + QFileInfo(plan.fileName()).fileName();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleTexts(window->contentItem()).contains(tip); }))
+        << "the row's tool tip does not show";
+    ASSERT_TRUE(frameDrawn(*window));
     const QImage shot = shoot(QStringLiteral("creator-library-markup-name"));
     trap.expectShownAsPlainText(engine, *window, shot, {row}, 150);
 }

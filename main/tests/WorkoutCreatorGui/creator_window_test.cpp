@@ -20,6 +20,7 @@
 #include "Support/Settings.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorWindow.hpp"
+#include "support/barrier.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/find_item.hpp"
 #include "support/mouse_drag.hpp"
@@ -38,7 +39,9 @@ struct CreatorWindowTest : QmlWindowTest {
         window->resize(size);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QTest::qWait(30);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
+            << size.width() << 'x' << size.height();
+        ASSERT_TRUE(frameDrawn(*window));  // laid out at that size
     }
     CreatorModel& model() { return *creator.model(); }
     QString text(const QString& name) { return item(name)->property("text").toString(); }
@@ -70,7 +73,8 @@ struct CreatorWindowTest : QmlWindowTest {
     }
     void resize(QSize size) {
         window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
+            << size.width() << 'x' << size.height();
     }
     // The list's row `index`, once the list has made it.
     QQuickItem* stepRow(int index) {
@@ -218,7 +222,7 @@ TEST_F(CreatorWindowTest, ASaveOnAFullDiskShowsItsAlertAndKeepsThePlan) {
     EXPECT_FALSE(text(QStringLiteral("footerMessage")).startsWith(QStringLiteral("SAVED")));
     ASSERT_TRUE(plan.open(QIODevice::ReadOnly));
     EXPECT_EQ(plan.readAll(), tempo);
-    QTest::qWait(50);
+    ASSERT_TRUE(frameDrawn(*window));
     const QImage shot = shoot(QStringLiteral("creator-save-failed"));
     const QRect where = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toAlignedRect();
     const QColor accent = item(QStringLiteral("creatorAlert"))->property("accent").value<QColor>();
@@ -236,14 +240,15 @@ TEST_F(CreatorWindowTest, ARunDraftWithARepeatBlockAndAnErrorFooter) {
     DraftPlan broken = model().draft();
     broken.entries[0].steps[0].pace = "fast";
     model().setDraft(broken);
-    QTest::qWait(30);
-    EXPECT_TRUE(text(QStringLiteral("footerMessage")).startsWith(QStringLiteral("✕ STEP 1")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return text(QStringLiteral("footerMessage")).startsWith(QStringLiteral("✕ STEP 1"));
+    })) << text(QStringLiteral("footerMessage")).toStdString();
     EXPECT_FALSE(item(QStringLiteral("saveKey"))->isVisible());
     EXPECT_FALSE(item(QStringLiteral("summary"))->isVisible());
     shoot(QStringLiteral("creator-error-footer"));
 
-    window->resize(820, 560);
-    QTest::qWait(50);
+    resize({820, 560});
+    ASSERT_TRUE(frameDrawn(*window));
     shoot(QStringLiteral("creator-minimum-size"));
 }
 
@@ -406,8 +411,11 @@ TEST_F(CreatorWindowTest, AQuestionOverTheCreatorTakesEveryKey) {
         click(name);
         ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasActiveFocus(); }));
         c.ask();
-        QTest::qWait(30);
-        ASSERT_TRUE(!creator.alerts()->question().isEmpty() || !creator.alerts()->alertText().isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !creator.alerts()->question().isEmpty() || !creator.alerts()->alertText().isEmpty();
+        })) << "no question or alert";
+        // Shown, it holds the keyboard.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->property("holdsKeys").toBool(); }));
         const QString before = model().name();
         shoot(QStringLiteral("creator-question-") + QString::fromLatin1(c.name).replace(' ', '-'));
 
@@ -415,18 +423,19 @@ TEST_F(CreatorWindowTest, AQuestionOverTheCreatorTakesEveryKey) {
         typeText(window.get(), QStringLiteral("abc"));
         QTest::keyClick(window.get(), Qt::Key_Backspace);
         QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
-        QTest::qWait(30);
+        ASSERT_TRUE(postedEventsProcessed());
         EXPECT_EQ(model().name(), before);
         EXPECT_EQ(name->property("text").toString(), before);
         EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("New workout.json"))));
 
         QTest::keyClick(window.get(), c.answer);
-        QTest::qWait(30);
-        EXPECT_TRUE(creator.alerts()->question().isEmpty());
-        EXPECT_TRUE(creator.alerts()->alertText().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return creator.alerts()->question().isEmpty() && creator.alerts()->alertText().isEmpty();
+        })) << "the question or the alert stays";
+        ASSERT_TRUE(postedEventsProcessed());
         EXPECT_TRUE(c.answered());
         // The keyboard is back in the field.
-        EXPECT_TRUE(name->hasActiveFocus());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->hasActiveFocus(); }));
     }
 }
 
@@ -454,8 +463,8 @@ TEST_F(CreatorWindowTest, SaveAndStartAsksOverTheCreatorAndTheQuestionTakesTheKe
         typeText(window.get(), QStringLiteral("abc"));
         EXPECT_EQ(model().name(), QStringLiteral("New workout"));
         QTest::keyClick(window.get(), answer);
-        QTest::qWait(30);
-        EXPECT_FALSE(creator.startQuestion()->asking());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !creator.startQuestion()->asking(); })) << "the question stays";
+        ASSERT_TRUE(postedEventsProcessed());
         EXPECT_TRUE(controls.calls.isEmpty()) << "neither Cancel nor Push first starts a workout";
         EXPECT_TRUE(creator.isOpen());
     }

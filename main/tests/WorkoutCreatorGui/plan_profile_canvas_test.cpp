@@ -11,6 +11,7 @@
 #include "WorkoutCreator/DraftPlan.hpp"
 #include "WorkoutCreator/PlanProfileCanvas.hpp"
 #include "plan/workout_plan.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(PlanProfileCanvasTest, PaintsTheBikeTemplateInTheThemesColours) {
     const auto checked = plan::WorkoutPlan::parse(DraftPlan{}.json().value(), std::nullopt);
     ASSERT_TRUE(checked.ok());
     canvas()->setProfile(PlanProfile{checked.value()->steps(), checked.value()->sport()});
-    QTest::qWait(50);
+    ASSERT_TRUE(frameDrawn(*window));
     const QImage picture = shoot(QStringLiteral("plan-profile-bike-template"));
 
     // Magenta (the warm-up's top and the main block at 0.85 over the dark fill) and lime (the cool-down).
@@ -66,7 +67,7 @@ TEST_F(PlanProfileCanvasTest, LeavesTheBoxEmptyWithoutSteps) {
     show(profileBox, 640, 240);
     ASSERT_TRUE(window);
     canvas()->setProfile(PlanProfile{});
-    QTest::qWait(50);
+    ASSERT_TRUE(frameDrawn(*window));
     const QImage picture = shoot(QStringLiteral("plan-profile-empty"));
     // Inside the border only the box's fill shows: no shapes, no labels.
     const QImage inside = picture.copy(QRect(20 + 4, 20 + 4, 600 - 8, 190 - 8));
@@ -100,7 +101,7 @@ TEST_F(PlanProfileCanvasTest, TimeLabelsStandApartHoweverLongThePlanAndNarrowThe
         SCOPED_TRACE(c.shot);
         item(QStringLiteral("profileBox"))->setWidth(c.width);
         canvas()->setProfile(PlanProfile{oneStep(c.seconds), plan::PlanSport::Bike});
-        QTest::qWait(50);
+        ASSERT_TRUE(frameDrawn(*window));
         const QImage picture = shoot(QString::fromLatin1(c.shot));
 
         // The columns of the label band (under the plot, whose bottom is 164 points down the box) where text

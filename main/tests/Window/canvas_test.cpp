@@ -116,10 +116,11 @@ TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
 
     window->resize(800, 400);
     // The window system answers the resize in its own time.
-    (void)QTest::qWaitFor([&] { return centre(QStringLiteral("canvasChip:heartRate")) == QPoint(400, 200); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre(QStringLiteral("canvasChip:heartRate")) == QPoint(400, 200); }));
     EXPECT_EQ(centre(QStringLiteral("canvasChip:heartRate")), QPoint(400, 200)) << "placed by fractions";
 
     drag(centre(QStringLiteral("canvasChip:heartRate")), QPoint(300, 390));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heart().chipX; })) << "dropped on the bar";
     EXPECT_FALSE(heart().chipX);
     EXPECT_FALSE(heart().chipY);
     waitForBarChip(QStringLiteral("barChip:heartRate"));

@@ -11,6 +11,7 @@
 
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/mouse_drag.hpp"
 #include "support/qml_window_fixture.hpp"
@@ -33,7 +34,10 @@ Window {
 })",
                      {{"view", QVariant::fromValue(h.view.get())}},
                      QUrl(QStringLiteral("qrc:/Pedalwick/canvas_test.qml")));
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("panel:heartRate")); }))
+            << "the heart-rate panel framed";
+        // Laid out and drawn: what the tests find absent is not merely on its way.
+        ASSERT_TRUE(frameDrawn(*window));
     }
 
     QQuickItem* item(const QString& name) { return findItem(window->contentItem(), name); }
@@ -71,7 +75,10 @@ TEST_F(CanvasTest, FramesThePanelsThatHaveReadings) {
 
     h.view->layout().remove(PanelID::power);
     minimiseHeart();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !shows(QStringLiteral("panel:power")) && !shows(QStringLiteral("panel:heartRate"));
+    })) << "the removed and the minimised panel leave the canvas";
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_FALSE(shows(QStringLiteral("panel:power")));
     EXPECT_FALSE(shows(QStringLiteral("barChip:power")));
     EXPECT_FALSE(shows(QStringLiteral("panel:heartRate")));
@@ -80,7 +87,9 @@ TEST_F(CanvasTest, FramesThePanelsThatHaveReadings) {
     h.sensors->disconnectDevice(simcatalog::trainer());
     h.sensors->disconnectDevice(simcatalog::heartStrap());
     h.scheduler.advance(2);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return shows(QStringLiteral("canvasEmptyState")) && !shows(QStringLiteral("barChip:heartRate"));
+    })) << "no signal, no chips";
     EXPECT_TRUE(shows(QStringLiteral("canvasEmptyState")));
     EXPECT_FALSE(shows(QStringLiteral("barChip:heartRate")));
 }
@@ -89,11 +98,15 @@ TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
     minimiseHeart();
     const QPoint inBar = centre(QStringLiteral("barChip:heartRate"));
     drag(inBar, QPoint(500, 320));
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_FALSE(heart().chipX) << "no drag while the layout is not customised";
     EXPECT_TRUE(shows(QStringLiteral("barChip:heartRate")));
 
     h.view->layout().setCustomizing(true);
     drag(inBar, QPoint(500, 320));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return heart().chipX.has_value() && shows(QStringLiteral("canvasChip:heartRate"));
+    })) << "the chip placed on the canvas";
     EXPECT_EQ(heart().chipX, 0.5);
     EXPECT_EQ(heart().chipY, 0.5);
     EXPECT_TRUE(heart().minimized);
@@ -103,10 +116,11 @@ TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
 
     window->resize(800, 400);
     // The window system answers the resize in its own time.
-    (void)QTest::qWaitFor([&] { return centre(QStringLiteral("canvasChip:heartRate")) == QPoint(400, 200); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre(QStringLiteral("canvasChip:heartRate")) == QPoint(400, 200); }));
     EXPECT_EQ(centre(QStringLiteral("canvasChip:heartRate")), QPoint(400, 200)) << "placed by fractions";
 
     drag(centre(QStringLiteral("canvasChip:heartRate")), QPoint(300, 390));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heart().chipX; })) << "dropped on the bar";
     EXPECT_FALSE(heart().chipX);
     EXPECT_FALSE(heart().chipY);
     waitForBarChip(QStringLiteral("barChip:heartRate"));
@@ -114,7 +128,8 @@ TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
     EXPECT_FALSE(shows(QStringLiteral("canvasChip:heartRate")));
 
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(QStringLiteral("barChip:heartRate")) - QPoint(30, 0));
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heart().minimized && shows(QStringLiteral("panel:heartRate")); }))
+        << "a click restores";
     EXPECT_FALSE(heart().minimized) << "a click restores";
     EXPECT_TRUE(shows(QStringLiteral("panel:heartRate")));
 }
@@ -122,7 +137,7 @@ TEST_F(CanvasTest, AChipIsDraggedOntoTheCanvasAndBackToTheBar) {
 TEST_F(CanvasTest, ExtraPanelsShowAsClosableFramesAboveTheBuiltInOnes) {
     ExtrasStore& extras = *qobject_cast<ExtrasStore*>(h.view->extrasObject());
     extras.toggle(ExtraPanelID::whiteboard);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("extra:whiteboard")); })) << "the whiteboard made";
     QQuickItem* frame = item(QStringLiteral("extra:whiteboard"));
     ASSERT_TRUE(frame);
     EXPECT_TRUE(frame->isVisible());
@@ -135,7 +150,7 @@ TEST_F(CanvasTest, ExtraPanelsShowAsClosableFramesAboveTheBuiltInOnes) {
 TEST_F(CanvasTest, OverlayModeHidesTheBackgroundAndReportsThePanelFrames) {
     EXPECT_TRUE(shows(QStringLiteral("canvasBackground")));
     h.view->setTransparent(true);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(QStringLiteral("canvasBackground")); }));
     EXPECT_FALSE(shows(QStringLiteral("canvasBackground")));
     QQuickItem* box = findItem(item(QStringLiteral("panel:heartRate")), QStringLiteral("panelBox"));
     ASSERT_TRUE(box);
@@ -148,10 +163,10 @@ TEST_F(CanvasTest, OverlayModeHidesTheBackgroundAndReportsThePanelFrames) {
         }
         return false;
     };
-    EXPECT_TRUE(reported()) << "the heart-rate frame among " << h.view->panelFrames().size();
+    EXPECT_TRUE(QTest::qWaitFor(reported)) << "the heart-rate frame among " << h.view->panelFrames().size();
 
     h.view->layout().remove(PanelID::heartRate);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported(); })) << "the removed panel's frame withdrawn";
     EXPECT_FALSE(reported());
 }
 

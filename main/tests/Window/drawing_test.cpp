@@ -11,6 +11,7 @@
 
 #include "Theme/LinePattern.hpp"
 #include "Theme/PhosphorGlow.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
@@ -55,9 +56,13 @@ struct DrawingTest : QmlWindowTest {
                      "color: \"white\"; visible: true\n" +
                          qml + "\n}",
                      {}, QUrl(QStringLiteral("qrc:/Pedalwick/scene.qml")));
-        QTest::qWait(30);
-        return window ? window->grabWindow() : QImage();
+        if (!window) return QImage();
+        EXPECT_TRUE(frameDrawn(*window)) << "the scene drawn";
+        return window->grabWindow();
     }
+    // A frame drawn from what the scene holds now: the items have painted what they were told to before. A frame
+    // already under way when this is called may be the first one shown; the second was made after the call.
+    bool framed() { return frameDrawn(*window) && frameDrawn(*window); }
 };
 using PixelBoxDrawing = DrawingTest;
 using LinePatternDrawing = DrawingTest;
@@ -216,10 +221,10 @@ TEST_F(GlowDrawing, LightsAroundTheLettersOnlyWhenTheTextChanges) {
     EXPECT_GE(painted, 1);
     reading->setProperty("text", QStringLiteral("88"));
     reading->setProperty("x", 22);  // a frame that moves the reading does not redraw its glow
-    QTest::qWait(50);
+    ASSERT_TRUE(framed());
     EXPECT_EQ(glow->property("paintCount").toInt(), painted) << "the same text draws nothing";
     reading->setProperty("text", QStringLiteral("89"));
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return glow->property("paintCount").toInt() > painted; })) << "a new text draws";
     EXPECT_EQ(glow->property("paintCount").toInt(), painted + 1);
 }
 
@@ -243,12 +248,13 @@ TEST_F(CrtBackgroundDrawing, DrawnOnceNotInEveryFrame) {
     const int painted = crt->property("paintCount").toInt();
     EXPECT_GE(painted, 1);
     for (int x = 1; x <= 5; ++x) {
-        mover->setX(10 * x);  // a new frame each time
-        QTest::qWait(20);
+        mover->setX(10 * x);
+        ASSERT_TRUE(framed());  // a new frame each time
     }
     EXPECT_EQ(crt->property("paintCount").toInt(), painted);
     window->resize(130, 120);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return crt->property("paintCount").toInt() > painted; }))
+        << "a new size draws it again";
     EXPECT_GT(crt->property("paintCount").toInt(), painted) << "a new size draws it again";
 }
 

@@ -16,6 +16,7 @@
 #include "Support/Clock.hpp"
 #include "Support/SaveDialogAnswer.hpp"
 #include "Window/LogExport.hpp"
+#include "support/barrier.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
@@ -218,7 +219,7 @@ struct LogExportWindowTest : QmlWindowTest {
             return save != nullptr;
         }, 3000);
         EXPECT_TRUE(open);
-        QTest::qWait(100);
+        EXPECT_TRUE(frameDrawn(*window)) << "the dialog laid out, its keys where they are clicked";
         return save;
     }
     void typeFileName(const QString& path) {
@@ -228,7 +229,8 @@ struct LogExportWindowTest : QmlWindowTest {
         QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window.get(), Qt::Key_Backspace);
         for (const char c : path.toLatin1()) QTest::keyClick(window.get(), c);
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->property("text").toString() == path; }))
+            << field->property("text").toString().toStdString();
     }
 };
 
@@ -270,6 +272,7 @@ TEST_F(LogExportWindowTest, SavesInTheDocumentsFolderWithoutADesktopAndShowsAFai
     QQuickItem* ok = find([](QQuickItem* i) { return i->property("title").toString() == QStringLiteral("OK") && shown(i); });
     ASSERT_TRUE(ok);
     click(ok);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alert->isVisible(); })) << "OK closes the alert";
     EXPECT_FALSE(alert->isVisible());
 }
 

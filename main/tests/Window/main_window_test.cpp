@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/help_menu.hpp"
 #include "support/qml_window_fixture.hpp"
@@ -51,7 +52,9 @@ PixelBox {
         panel.reset(panelComponent.createWithInitialProperties({{"view", QVariant::fromValue(h.view.get())}}));
         ASSERT_TRUE(panel) << panelComponent.errorString().toStdString();
         qobject_cast<QQuickItem*>(panel.get())->setParentItem(canvas);
-        QTest::qWait(100);
+        // The panel's frame reported (a deferred call) and the window drawn with it.
+        ASSERT_TRUE(postedEventsProcessed());
+        ASSERT_TRUE(frameDrawn(*window));
     }
     void TearDown() override {
         panel.reset();
@@ -72,7 +75,8 @@ TEST_F(MainWindowTest, OverlayModeFloatsTheContentAndComesBack) {
     ASSERT_TRUE(overlay);
     EXPECT_FALSE(overlay->isVisible());
     h.view->setTransparent(true);
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible() && !window->isVisible(); }))
+        << "the windows trade places";
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_FALSE(window->isVisible());
     // It covers the main window below its menu bar, so the panels stay where they were on screen.
@@ -80,15 +84,24 @@ TEST_F(MainWindowTest, OverlayModeFloatsTheContentAndComesBack) {
     ASSERT_TRUE(menuBar);
     const int barHeight = static_cast<int>(menuBar->height());
     EXPECT_GT(barHeight, 0);
-    EXPECT_EQ(overlay->geometry(), window->geometry().adjusted(0, barHeight, 0, 0));
+    const QRect covered = window->geometry().adjusted(0, barHeight, 0, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->geometry() == covered; }));
+    EXPECT_EQ(overlay->geometry(), covered);
     // The panel and the exit key (enlarged by 6 on every side) take clicks; nothing else does.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QVariantList frames = h.view->panelFrames();
+        return frames.size() == 2 && frames.contains(QRectF(78, 98, 260, 150));
+    })) << "reported where they lie in the floating window";
     const QVariantList frames = h.view->panelFrames();
     ASSERT_EQ(frames.size(), 2);
     EXPECT_TRUE(frames.contains(QRectF(78, 98, 260, 150)));  // the canvas is inset by 18
+    auto* floatingWindow = qobject_cast<QQuickWindow*>(overlay);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(floatingWindow));
+    ASSERT_TRUE(frameDrawn(*floatingWindow));
     saveScreen(QStringLiteral("overlay-on.png"));
     // The floating window is see-through beside the panels (on every Qt Quick backend: the software renderer
     // draws it with an alpha channel too).
-    const QImage floating = qobject_cast<QQuickWindow*>(overlay)->grabWindow();
+    const QImage floating = floatingWindow->grabWindow();
     ASSERT_FALSE(floating.isNull());
     EXPECT_TRUE(floating.hasAlphaChannel());
     EXPECT_EQ(qAlpha(floating.pixel(20, floating.height() - 20)), 0);
@@ -97,10 +110,12 @@ TEST_F(MainWindowTest, OverlayModeFloatsTheContentAndComesBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(overlay));  // Escape is the floating window's own key
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.view->transparent() && !overlay->isVisible(); }));
     EXPECT_FALSE(h.view->transparent());
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(frameDrawn(*window));
     saveScreen(QStringLiteral("overlay-off.png"));
     EXPECT_EQ(h.services.calls.back(), "overlay off");
 }
@@ -109,7 +124,8 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringAWorkoutAsksAndThenReleasesTheLinks
     h.workout.running = true;
     h.teardown.links = true;
     window->close();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.view->quitConfirmation()->asking(); })) << "it asks";
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_TRUE(window->isVisible());
     ASSERT_TRUE(h.view->quitConfirmation()->asking());
     saveScreen(QStringLiteral("quit-alert.png"));
@@ -138,7 +154,7 @@ QStringList shownTexts(QQuickItem* root) {
 TEST_F(MainWindowTest, TheHelpMenuShowsItsEntriesAsWritten) {
     QQuickItem* setup = openHelpMenu(*window);
     ASSERT_TRUE(setup);
-    QTest::qWait(100);
+    ASSERT_TRUE(frameDrawn(*window));  // the open menu, for the picture
     shoot(QStringLiteral("help-menu"));
     // The entry's label draws its text as a mnemonic label does: "&&" as one ampersand, a single "&" not at
     // all (it underlines the next character). It reads as written.

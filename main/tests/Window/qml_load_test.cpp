@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTest>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "Window/QmlModule.hpp"
 #include "Workout/StartConfirmation.hpp"
 #include "WorkoutCreator/CreatorWindow.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_warnings.hpp"
 #include "window_harness.hpp"
 
@@ -107,9 +109,15 @@ TEST(QmlViews, EveryFileLoadsWithoutWarnings) {
         std::unique_ptr<QObject> object(
             component.createWithInitialProperties(requiredProperties(file, harness, *target, creator, reports)));
         ASSERT_TRUE(object) << component.errorString().toStdString();
-        QTest::qWait(50);  // bindings settle, effects and windows are shown
+        // Bindings settle, deferred calls run, and a window is shown and drawn with its effects.
+        auto* shownWindow = qobject_cast<QQuickWindow*>(object.get());
+        if (shownWindow && shownWindow->isVisible()) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(shownWindow));
+            ASSERT_TRUE(frameDrawn(*shownWindow));
+        }
+        ASSERT_TRUE(postedEventsProcessed());
         object.reset();
-        QTest::qWait(10);
+        ASSERT_TRUE(postedEventsProcessed());  // and what its going away left to do
         EXPECT_EQ(warnings.all(), QStringList());
         warnings.clear();
     }

@@ -17,6 +17,7 @@
 #include "Popovers/ToolbarPopovers.hpp"
 #include "Window/QmlModule.hpp"
 #include "Workout/FtpResultSheet.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "window_harness.hpp"
 
@@ -75,13 +76,16 @@ struct RampTestByMouse : QmlWindowTest {
 
     // Waits on real time, letting the views update, until `done` holds.
     static bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, kPatienceMs); }
-    // Lets virtual time run in steps of `step` seconds (up to `limit`) until `done` holds; the views update
-    // between the steps. Answers whether it came to hold.
+    // Lets virtual time run in steps of `step` seconds (up to `limit`) until `done` holds; the window draws a
+    // frame between the steps, so the views keep up with the ride. Answers whether it came to hold.
     bool runUntil(const std::function<bool()>& done, double step, double limit) {
         for (double spent = 0; spent < limit; spent += step) {
             if (done()) return true;
             h.scheduler.advance(step);
-            QTest::qWait(1);
+            if (!frameDrawn(*window, kPatienceMs)) {
+                ADD_FAILURE() << "no frame drawn after " << spent + step << " s";
+                return false;
+            }
         }
         return done();
     }

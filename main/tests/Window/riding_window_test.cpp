@@ -10,6 +10,7 @@
 
 #include "Extras/ExtrasStore.hpp"
 #include "Layout/LayoutStore.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 #include "screen_shot.hpp"
@@ -19,6 +20,17 @@ namespace {
 
 struct RidingWindow : QmlWindowTest {
     WindowHarness h{true, WindowHarness::Radio::simulated};
+
+    // The devices popover, once it is open and lists the heart-rate strap.
+    QQuickItem* openDevicesPopover() {
+        QQuickItem* popover = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            popover = findItem(window->contentItem(), QStringLiteral("devicesPopover"));
+            return popover && popover->isVisible() &&
+                   findItem(popover, QStringLiteral("device:") + simcatalog::heartStrap());
+        })) << "the devices popover opens";
+        return popover;
+    }
 };
 
 TEST_F(RidingWindow, PanelsChipsAnExtraPanelAndTheDevicesPopover) {
@@ -33,25 +45,27 @@ TEST_F(RidingWindow, PanelsChipsAnExtraPanelAndTheDevicesPopover) {
                    {{"view", QVariant::fromValue(h.view.get())}, {"help", QVariant::fromValue(&h.help)}});
     ASSERT_TRUE(window);
     h.scheduler.advance(2);
-    QTest::qWait(200);
+    ASSERT_TRUE(frameDrawn(*window));
     saveScreenShot(QStringLiteral("riding.png"));
 
     h.view->setShowDevices(true);
-    QTest::qWait(300);
-    QQuickItem* popover = item(QStringLiteral("devicesPopover"));
+    QQuickItem* popover = openDevicesPopover();
     ASSERT_TRUE(popover);
     EXPECT_TRUE(popover->isVisible());
     EXPECT_TRUE(findItem(popover, QStringLiteral("device:") + simcatalog::heartStrap()));
+    ASSERT_TRUE(frameDrawn(*window));
     saveScreenShot(QStringLiteral("riding-devices.png"));
     h.view->setShowDevices(false);
 
     layout.setCustomizing(true);
     layout.setToolbar({1, 0.4, true});
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popover->isVisible(); })) << "the devices popover closes";
+    ASSERT_TRUE(frameDrawn(*window));
     saveScreenShot(QStringLiteral("riding-customizing.png"));
     layout.setCustomizing(false);
     h.view->setShowDevices(true);
-    QTest::qWait(300);
+    ASSERT_TRUE(openDevicesPopover());
+    ASSERT_TRUE(frameDrawn(*window));
     saveScreenShot(QStringLiteral("riding-devices-column.png"));
 }
 

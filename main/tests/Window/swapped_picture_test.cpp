@@ -14,6 +14,7 @@
 
 #include "Theme/LinePattern.hpp"
 #include "Theme/SwappedPictureItem.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
@@ -57,10 +58,12 @@ struct SwappedPictureTest : QmlWindowTest, ::testing::WithParamInterface<QSGRend
                      "  Item { x: 10; y: 20\n"
                      "    StripedPicture { objectName: \"picture\"; x: 5; y: 7; width: 60; height: 90\n" +
                      properties + "\n} } }");
-        settle();
+        EXPECT_TRUE(window && settled()) << "the window drawn";
         return item(QStringLiteral("picture"));
     }
-    void settle() { QTest::qWait(50); }
+    // Frames drawn from what the scene holds now: one already under way when this is called may be the first
+    // one shown; the second was made after the call.
+    bool settled() { return frameDrawn(*window) && frameDrawn(*window); }
     // What the display shows: grabbing the window renders the whole scene afresh, and would hide a node the
     // window's own frames draw in the wrong place.
     QImage onScreen() { return window->screen()->grabWindow(window->winId()).toImage(); }
@@ -102,7 +105,7 @@ TEST_P(SwappedPictureTest, NothingShowsWithoutAPictureAndAHiddenItemDrawsOnlyOnc
     picture->setVisible(false);
     picture->setProperty("ready", true);
     QMetaObject::invokeMethod(picture, "repaint");
-    settle();
+    ASSERT_TRUE(settled());
     EXPECT_EQ(picture->property("pictures").toInt(), 0) << "hidden, it draws nothing";
     picture->setVisible(true);
     EXPECT_TRUE(shows(40, 60, qRgb(255, 0, 0))) << "shown again, it draws the latest picture";

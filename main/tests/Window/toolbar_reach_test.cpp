@@ -110,7 +110,7 @@ TEST_F(ToolbarReachTest, EveryKeyLiesInsideTheWindowAtTheDefaultAndTheMinimumSiz
         SCOPED_TRACE(c.shot);
         resize(c.size);
         layout.setToolbar(c.place);
-        QTest::qWait(50);
+        ASSERT_TRUE(frameDrawn(*window));  // the keys laid out for the new place
         const std::vector<QQuickItem*> items = toolbarItems();
         std::string names;
         for (QQuickItem* key : items) names += key->objectName().toStdString() + ' ';
@@ -146,7 +146,7 @@ TEST_F(ToolbarReachTest, OneRowWhenItFitsAndWrappedRowsOnlyWhenItDoesNot) {
     };
     EXPECT_EQ(rows(), 1u);  // the keys of a first start fit in one row
     showEveryKey();
-    QTest::qWait(50);
+    ASSERT_TRUE(frameDrawn(*window));
     const std::size_t wide = rows();
     resize({880, 640});
     EXPECT_GT(rows(), wide);
@@ -160,7 +160,8 @@ TEST_F(ToolbarReachTest, QuitAnswersAClickAtTheMinimumSize) {
     h.view->appeared();
     resize({880, 640});
     click(item(QStringLiteral("quitKey")));
-    ASSERT_TRUE(h.view->quitConfirmation()->asking());  // the finished workout is not pushed yet
+    // The finished workout is not pushed yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.view->quitConfirmation()->asking(); })) << "Quit asks first";
     shoot(QStringLiteral("toolbar-quit-asks-880x640"));
     h.view->quitConfirmation()->choose(1);  // quit without pushing
     EXPECT_EQ(h.ends, (std::vector<std::string>{"will terminate", "terminate"}));
@@ -174,18 +175,20 @@ TEST_F(ToolbarReachTest, EachPopoverFitsTheWindowAtTheMinimumSize) {
         SCOPED_TRACE(testing::Message() << place.x << ' ' << place.y << ' ' << place.vertical);
         resize({880, 640});
         layout.setToolbar(place);
-        QTest::qWait(50);
+        ASSERT_TRUE(frameDrawn(*window));  // the keys are clicked where they lie at this place
         for (const char* key : {"workoutKey", "devicesKey", "removedKey", "extrasKey"}) {
             SCOPED_TRACE(key);
             click(item(QString::fromLatin1(key)));
-            QTest::qWait(50);
-            QQuickItem* scroller = shownScroller(window->contentItem());
-            ASSERT_TRUE(scroller);
+            QQuickItem* scroller = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                scroller = shownScroller(window->contentItem());
+                return scroller && scroller->height() > 0;
+            })) << "the popover opens";
+            ASSERT_TRUE(frameDrawn(*window));  // placed beside its key
             EXPECT_TRUE(QRectF(0, 0, 880, 640).contains(sceneRect(scroller))) << text(sceneRect(scroller));
             if (place.vertical) shoot(QStringLiteral("toolbar-popover-880x640-column-") + QString::fromLatin1(key));
             QTest::keyClick(window.get(), Qt::Key_Escape);
-            QTest::qWait(50);
-            ASSERT_FALSE(shown(scroller));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(scroller); })) << "Escape closes it";
         }
     }
 }

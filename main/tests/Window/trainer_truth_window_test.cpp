@@ -11,6 +11,7 @@
 
 #include "Simulation/SimTrainer.hpp"
 #include "plan/workout_plan.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/pixels.hpp"
 #include "support/qml_window_fixture.hpp"
@@ -40,20 +41,27 @@ struct TrainerTruthWindow : QmlWindowTest {
     // Lets virtual time pass and the window draw what it brought.
     QImage after(double seconds) {
         h.scheduler.advance(seconds);
-        QTest::qWait(150);
+        EXPECT_TRUE(frameDrawn(*window)) << "a frame after " << seconds << " s";
         return window->grabWindow();
     }
     SimTrainer& trainer() { return *h.central->deviceAs<SimTrainer>(simcatalog::trainer()); }
     // What the trainer's row in the devices popover offers to do.
     QString trainerRowLabel() {
         h.view->setShowDevices(true);
-        QTest::qWait(300);
-        QQuickItem* row = findItem(item(QStringLiteral("devicesPopover")), QStringLiteral("device:") + simcatalog::trainer());
-        QQuickItem* label = findItem(row, QStringLiteral("label"));
+        QQuickItem* popover = nullptr;
+        QQuickItem* label = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            popover = findItem(window->contentItem(), QStringLiteral("devicesPopover"));
+            QQuickItem* row = findItem(popover, QStringLiteral("device:") + simcatalog::trainer());
+            label = row && row->isVisible() ? findItem(row, QStringLiteral("label")) : nullptr;
+            return label != nullptr;
+        })) << "the trainer's row in the devices popover";
         const QString text = label ? label->property("text").toString() : QStringLiteral("(no row)");
+        EXPECT_TRUE(frameDrawn(*window));
         saveScreenShot(QStringLiteral("devices-") + (text.contains(QStringLiteral("DIS")) ? "up" : "down") + ".png");
         h.view->setShowDevices(false);
-        QTest::qWait(100);
+        // Closed, so that the pictures after it show the window without it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return popover && !popover->isVisible(); })) << "the devices popover closes";
         return text;
     }
 };

@@ -17,6 +17,7 @@
 #include "Simulation/SimCatalog.hpp"
 #include "Simulation/SimulatedCentral.hpp"
 #include "Support/Settings.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/mouse_drag.hpp"
 #include "support/qml_window_fixture.hpp"
@@ -30,6 +31,9 @@ struct ViewTest : QmlWindowTest {
     ToolbarPlace place{layout};
 
     void drag(QPoint from, QPoint to, int steps = 12) { mouseDrag(window.get(), from, to, steps); }
+    // A frame begun after this call has been drawn: polish and layout have caught up with what was set before.
+    // Two, as the first may have been under way already.
+    bool caughtUp() { return frameDrawn(*window) && frameDrawn(*window); }
 
     QJsonObject storedToolbar() {
         return QJsonDocument::fromJson(settings.value(SettingKey<QByteArray>{LayoutStore::toolbarKey, {}})).object();
@@ -49,7 +53,7 @@ struct ToolbarTest : ViewTest {
                 ChromeButton { title: "Customize"; glyph: "▦" }
             })");
         item("toolbar")->setProperty("place", QVariant::fromValue(&place));
-        QTest::qWait(20);
+        ASSERT_TRUE(caughtUp());
     }
     QQuickItem* box() { return item("toolbarBox"); }
 };
@@ -93,7 +97,9 @@ TEST_F(ToolbarTest, TheTurnKeyStandsTheRowUpKeepingItAgainstTheTrailingEdge) {
     EXPECT_DOUBLE_EQ(box()->x() + box()->width(), item("toolbar")->width());
 
     window->resize(800, 640);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(800, 640); }))
+        << "the window shrinks";
+    ASSERT_TRUE(caughtUp());
     EXPECT_DOUBLE_EQ(box()->x() + box()->width(), item("toolbar")->width()) << "after the window shrinks";
 }
 
@@ -145,7 +151,7 @@ struct ChipTest : ViewTest {
 
 TEST_F(ChipTest, AClickRestoresTheRemoveKeyRemovesOnly) {
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, item("chip")->mapToScene({12, 10}).toPoint());
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("restores").toInt() > 0; })) << "the click restores";
     EXPECT_EQ(window->property("restores").toInt(), 1);
     click(item("removeKey"));
     EXPECT_EQ(window->property("removes").toInt(), 1);
@@ -162,6 +168,7 @@ TEST_F(ChipTest, DraggedItReportsWhereItWasDroppedAndOnlyWhileEditing) {
     window->setProperty("dropped", QPointF(-1, -1));
     drag(from, QPoint(600, 300));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, from);
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_EQ(window->property("dropped").toPointF(), QPointF(-1, -1));
     EXPECT_EQ(window->property("restores").toInt(), 0);
     EXPECT_FALSE(item("removeKey")->isVisible());
@@ -197,10 +204,16 @@ struct PopoverTest : ViewTest {
         store.reset();
         ViewTest::TearDown();
     }
-    // Virtual time passes; the views catch up.
+    // Virtual time passes; the views catch up: what it set off has reached them, and the device list has made
+    // and placed its rows, which it does when it is laid out.
     void settle(double seconds = 1.0) {
         scheduler.advance(seconds);
-        QTest::qWait(30);
+        ASSERT_TRUE(postedEventsProcessed());
+        ASSERT_TRUE(caughtUp());
+    }
+    // Waits until the row of `id` shows `expected` in its text `name`.
+    bool rowShows(const DeviceId& id, const char* name, const QString& expected) {
+        return QTest::qWaitFor([&] { return text(row(id), name) == expected; });
     }
     QString text(QQuickItem* parent, const char* name) {
         QQuickItem* found = parent ? findItem(parent, QString::fromLatin1(name)) : nullptr;
@@ -214,6 +227,8 @@ TEST_F(PopoverTest, AFreeDeviceConnectsAndClosesTheOwnDeviceDisconnectsAndStays)
     click(item("scanKey"));
     EXPECT_EQ(text(item("popover"), "statusText"), store->status().toUpper());
     settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return row(simcatalog::heartStrap()) && row(simcatalog::heldStrap()); }))
+        << "the scan lists both straps";
     ASSERT_TRUE(row(simcatalog::heartStrap()));
     EXPECT_EQ(text(row(simcatalog::heartStrap()), "label"), QStringLiteral("[ CONNECT ]"));
     EXPECT_EQ(text(row(simcatalog::heldStrap()), "label"), QStringLiteral("[ IN USE · CONNECT ]"));
@@ -222,8 +237,13 @@ TEST_F(PopoverTest, AFreeDeviceConnectsAndClosesTheOwnDeviceDisconnectsAndStays)
     click(row(simcatalog::heartStrap()));
     EXPECT_EQ(closes(), 1) << "a connect closes the popover";
     EXPECT_TRUE(store->connectedIDs().contains(simcatalog::heartStrap()));
+    // The pointer leaves the list: the row under it shows what a click would do in place of its glyph, and which
+    // row that is once the list reorders depends on when the hover catches up with it.
+    QTest::mouseMove(window.get(), QPoint(window->width() - 1, window->height() - 1));
     settle(3);
+    EXPECT_TRUE(rowShows(simcatalog::heartStrap(), "label", QStringLiteral("[ DISCONNECT ]"))) << "the strap connects";
     QQuickItem* mine = row(simcatalog::heartStrap());
+    ASSERT_TRUE(mine);
     EXPECT_EQ(text(mine, "label"), QStringLiteral("[ DISCONNECT ]"));
     EXPECT_EQ(text(mine, "glyph"), QStringLiteral("◆"));
     EXPECT_EQ(text(mine, "detail"), store->deviceDetailText(simcatalog::heartStrap()).toUpper());
@@ -232,6 +252,7 @@ TEST_F(PopoverTest, AFreeDeviceConnectsAndClosesTheOwnDeviceDisconnectsAndStays)
 
     click(mine);
     settle();
+    EXPECT_TRUE(rowShows(simcatalog::heartStrap(), "label", QStringLiteral("[ CONNECT ]"))) << "the strap disconnects";
     EXPECT_FALSE(store->connectedIDs().contains(simcatalog::heartStrap()));
     EXPECT_EQ(text(row(simcatalog::heartStrap()), "label"), QStringLiteral("[ CONNECT ]"));
     EXPECT_EQ(closes(), 1) << "a disconnect leaves the popover open";
@@ -279,11 +300,11 @@ TEST_F(ViewTest, WithoutAnAdapterThePopoverSaysItsDevicesAreSimulated) {
         DevicesPopover { objectName: "popover"; x: 20; y: 20 })", 520, 460);
     item("popover")->setProperty("sensors", QVariant::fromValue<QObject*>(&store));
     scheduler.advance(1.0);
-    QTest::qWait(50);
     QQuickItem* hint = findItem(window->contentItem(), QStringLiteral("radioHintLine"));
     ASSERT_TRUE(hint);
-    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }));
     EXPECT_EQ(hint->property("text").toString(), QStringLiteral("NO BLUETOOTH ADAPTER FOUND: THESE DEVICES ARE SIMULATED."));
+    ASSERT_TRUE(caughtUp());
     shoot(QStringLiteral("devices-without-adapter"));
     window.reset();
 }
@@ -314,7 +335,7 @@ TEST_F(ViewTest, TheChromeTogetherDrawsWithoutWarnings) {
         MinimizedChip { x: 700; y: 420; glyph: "⛰"; tint: Theme.cyan; title: "Incline"; value: "2.5"; unit: "%"; restorable: true }
         Wordmark { x: 700; y: 520; size: 21 }
     )", 1280, 800);
-    QTest::qWait(200);
+    ASSERT_TRUE(caughtUp());
     shoot(QStringLiteral("chrome"));
 }
 

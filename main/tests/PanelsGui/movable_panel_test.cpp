@@ -5,12 +5,16 @@
 
 #include "support/qt_printers.hpp"
 
+#include <QCursor>
 #include <QPointingDevice>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
+#include <cmath>
 
 #include "Panels/PanelFrameMath.hpp"
 #include "Panels/PanelGeometry.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 
@@ -68,7 +72,40 @@ protected:
         showDocument(movableHarness, {}, QUrl(QStringLiteral("qrc:/harness/MovableHarness.qml")));
         frame = window->findChild<QQuickItem*>(QStringLiteral("frame"));
         ASSERT_TRUE(frame);
-        QTest::qWait(20);
+        takeTheDisplayPointerAway();
+        // The panel reports its frames from a queued call once it is made.
+        ASSERT_TRUE(postedEventsProcessed());
+        ASSERT_TRUE(caughtUp());
+    }
+
+    // The display's own pointer is taken off the window, and the window has seen it leave. Else what the X server
+    // reports of it (entering the window as it opens, late on a busy machine, or as another window comes and goes
+    // under it) moves the hover, and the cursor with it, to where that pointer stands, between the test's moves.
+    void takeTheDisplayPointerAway() {
+        QScreen* screen = window->screen();
+        const QRect area = window->frameGeometry();
+        if (!area.contains(QCursor::pos(screen))) return;
+        const QPoint away = screen->geometry().bottomRight();
+        ASSERT_FALSE(area.contains(away)) << "the window covers the whole screen";
+        struct LeaveSeen : QObject {
+            bool seen = false;
+            bool eventFilter(QObject*, QEvent* event) override {
+                seen = seen || event->type() == QEvent::Leave;
+                return false;
+            }
+        } leave;
+        window->installEventFilter(&leave);
+        QCursor::setPos(screen, away);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return leave.seen; })) << "the display's pointer leaves the window";
+        window->removeEventFilter(&leave);
+    }
+    // A frame begun after this call has been drawn: polish and layout have caught up, and so have the touch
+    // moves that Qt Quick holds back until the next frame. Two, as the first may have been under way already.
+    bool caughtUp() { return frameDrawn(*window) && frameDrawn(*window); }
+    // The writes have come to `count`, and nothing more was on its way behind them (gestures write from a
+    // queued call when they end).
+    bool written(qsizetype count) {
+        return QTest::qWaitFor([&] { return writes().size() >= count; }) && postedEventsProcessed();
     }
 
     QVariantList writes() const { return window->property("writes").toList(); }
@@ -89,41 +126,41 @@ protected:
         QTest::mousePress(window.get(), Qt::LeftButton, {}, from);
         for (int i = 1; i <= steps; ++i) QTest::mouseMove(window.get(), from + by * i / steps);
         QTest::mouseRelease(window.get(), Qt::LeftButton, {}, from + by);
-        QTest::qWait(20);
+        // What the release set off, a write included, has come.
+        ASSERT_TRUE(postedEventsProcessed());
     }
     // Two fingers either side of `centre`, from `from` to `to` points away from it one point at a time; nothing
-    // is written before they lift, and what was drawn last is what is stored.
+    // is written before they lift, and what was drawn last is what is stored. Each step reaches the panel before
+    // the next is made: steps merged into one would start the pinch later, and it would scale less.
     void pinch(QPointingDevice* touch, QPoint centre, int from, int to) {
         const qsizetype count = writes().size();
         const double scaleBefore = stored().scaleX;
         QTest::touchEvent(window.get(), touch).press(0, centre - QPoint(from, 0)).press(1, centre + QPoint(from, 0));
-        QTest::qWait(20);
         const int step = to > from ? 1 : -1;
         for (int d = from + step; d != to + step; d += step) {
             QTest::touchEvent(window.get(), touch).move(0, centre - QPoint(d, 0)).move(1, centre + QPoint(d, 0));
-            QTest::qWait(5);
+            ASSERT_TRUE(caughtUp());
         }
-        QTest::qWait(20);
+        ASSERT_TRUE(postedEventsProcessed());
         EXPECT_EQ(writes().size(), count);
         const double drawn = frame->property("pinchScale").toDouble();
         EXPECT_NE(drawn, 1.0) << "the pinch runs";
         QTest::touchEvent(window.get(), touch).release(0, centre - QPoint(to, 0)).release(1, centre + QPoint(to, 0));
-        QTest::qWait(20);
+        ASSERT_TRUE(written(count + 1)) << "the pinch is written when the fingers lift";
         EXPECT_NEAR(stored().scaleX, scaleBefore * drawn, 1e-9);
     }
     void touchDrag(QPointingDevice* touch, QPoint from, QPoint by, int steps = 10) {
         QTest::touchEvent(window.get(), touch).press(0, from);
-        QTest::qWait(20);
         for (int i = 1; i <= steps; ++i) {
             QTest::touchEvent(window.get(), touch).move(0, from + by * i / steps);
-            QTest::qWait(5);
+            ASSERT_TRUE(caughtUp());
         }
-        QTest::qWait(20);
     }
+    // The gesture ends, cancelled, from a queued call: once this returns, it has.
     void cancelTouches(QPointingDevice* touch) {
         QTouchEvent cancel(QEvent::TouchCancel, touch);
         QCoreApplication::sendEvent(window.get(), &cancel);
-        QTest::qWait(20);
+        ASSERT_TRUE(postedEventsProcessed());
     }
 
     QQuickItem* frame = nullptr;
@@ -145,7 +182,7 @@ TEST_F(MovablePanelTest, AMoveFollowsThePointerAndWritesOnceWhenItEnds) {
     EXPECT_NEAR(frame->property("dragX").toDouble(), 100, 1);
     EXPECT_NEAR(frame->property("dragY").toDouble(), 60, 1);
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, start + QPoint(100, 60));
-    QTest::qWait(20);
+    ASSERT_TRUE(written(1)) << "the move is written when it ends";
     ASSERT_EQ(writes().size(), 1);
     EXPECT_NEAR(stored().x, 0.5 + 100.0 / 800, 1e-3);
     EXPECT_NEAR(stored().y, 0.5 + 60.0 / 600, 1e-3);
@@ -153,6 +190,7 @@ TEST_F(MovablePanelTest, AMoveFollowsThePointerAndWritesOnceWhenItEnds) {
 
     // Past the edge the stored centre stays 5 % inside the canvas.
     drag(inContent(), QPoint(-700, 0), 10);
+    ASSERT_TRUE(written(2)) << "the second move is written";
     ASSERT_EQ(writes().size(), 2);
     EXPECT_DOUBLE_EQ(stored().x, 0.05);
 }
@@ -162,11 +200,12 @@ TEST_F(MovablePanelTest, AMoveFollowsThePointerAndWritesOnceWhenItEnds) {
 TEST_F(MovablePanelTest, APlaceThatDoesNotFitIsDrawnInsideAndAMoveStartsFromThere) {
     frame->setProperty("keepOut", QRectF(0, 0, 800, 100));
     frame->setProperty("geometry", PanelFrameMath::mapFromState(PanelState{0.05, 0.05}));
-    QTest::qWait(20);
     const auto drawnBox = [&] {
         QQuickItem* box = item(QStringLiteral("panelBox"));
         return box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
     };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawnBox().topLeft() == QPointF(0, 100); })) << "drawn moved in";
+    ASSERT_TRUE(postedEventsProcessed());
     const QRectF before = drawnBox();
     EXPECT_EQ(before.left(), 0);
     EXPECT_EQ(before.top(), 100);
@@ -176,11 +215,12 @@ TEST_F(MovablePanelTest, APlaceThatDoesNotFitIsDrawnInsideAndAMoveStartsFromTher
     const QPoint start = inContent();
     QTest::mousePress(window.get(), Qt::LeftButton, {}, start);
     for (int i = 1; i <= 10; ++i) QTest::mouseMove(window.get(), start + QPoint(12 * i, 5 * i));
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(drawnBox().left() - (before.left() + 120)) <= 1; }))
+        << "the panel follows the pointer from where it was";
     EXPECT_NEAR(drawnBox().left(), before.left() + 120, 1) << "the panel follows the pointer from where it was";
     EXPECT_NEAR(drawnBox().top(), before.top() + 50, 1);
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, start + QPoint(120, 50));
-    QTest::qWait(20);
+    ASSERT_TRUE(written(1)) << "the move is written when it ends";
     ASSERT_EQ(writes().size(), 1);
     EXPECT_NEAR(stored().x, (before.center().x() + 120) / 800, 1e-3);
     EXPECT_NEAR(stored().y, (before.center().y() + 50) / 600, 1e-3);
@@ -216,13 +256,14 @@ TEST_F(MovablePanelTest, EachResizeHandleAndGripWritesItsOwnResize) {
             else at.setY(box.y() + 10);
         }
         QTest::mouseMove(window.get(), at);
-        // The hover reaches the handle with the next frame, which a busy machine may deliver late.
-        (void)QTest::qWaitFor([&] { return window->cursor().shape() == c.cursor; }, 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->cursor().shape() == c.cursor; }))
+            << "the pointer over it shows its cursor, not " << window->cursor().shape();
         EXPECT_EQ(window->cursor().shape(), c.cursor);
 
         const QPoint by(pg::pullX(c.edge) * 30, pg::pullY(c.edge) * 20);
         const qsizetype count = writes().size();
         drag(at, by);
+        ASSERT_TRUE(written(count + 1)) << "the resize is written when it ends";
         ASSERT_EQ(writes().size(), count + 1);
         const auto expected = pg::endResize(before, {800, 600}, c.edge, {double(by.x()), double(by.y())}, pg::baseSize);
         ASSERT_TRUE(expected);
@@ -267,9 +308,10 @@ TEST_F(MovablePanelTest, ACancelledDragWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         touchDrag(touch, c.start, QPoint(80, 0));
-        EXPECT_TRUE(frame->property("dragX").toDouble() != 0 ||
-                    frame->property("resizeLive").toMap().value(QStringLiteral("dScaleWidth")).toDouble() != 0)
-            << "the gesture runs";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return frame->property("dragX").toDouble() != 0 ||
+                   frame->property("resizeLive").toMap().value(QStringLiteral("dScaleWidth")).toDouble() != 0;
+        })) << "the gesture runs";
         cancelTouches(touch);
         EXPECT_TRUE(writes().isEmpty());
         EXPECT_EQ(frame->property("dragX").toDouble(), 0) << "the panel snaps back";
@@ -277,6 +319,7 @@ TEST_F(MovablePanelTest, ACancelledDragWritesNothing) {
     }
     // The next gesture writes again.
     drag(inContent(), QPoint(40, 0));
+    EXPECT_TRUE(written(1)) << "the next gesture writes again";
     EXPECT_EQ(writes().size(), 1);
 }
 
@@ -326,14 +369,14 @@ TEST_F(MovablePanelTest, ThePeekChipHoldsWhilePressedAndLetsGoOnReleaseOrCancel)
     frame->setProperty("peek", QVariantMap{{"held", false}});
     QPointingDevice* touch = QTest::createTouchDevice();
     QTest::touchEvent(window.get(), touch).press(0, chip);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls().isEmpty(); })) << "the touch holds the chip";
     cancelTouches(touch);
     EXPECT_EQ(calls(), (QStringList{"hold", "release"}));
 }
 
 TEST_F(MovablePanelTest, NotCustomizingOffersNoGesturesNoHandlesAndNoCornerControls) {
     frame->setProperty("customizing", false);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("resizeHandle0")); })) << "the handles go";
     EXPECT_FALSE(item(QStringLiteral("resizeHandle0")));
     EXPECT_FALSE(item(QStringLiteral("cornerGrip0")));
     EXPECT_FALSE(item(QStringLiteral("minimizeControl"))->isVisible());
@@ -343,15 +386,21 @@ TEST_F(MovablePanelTest, NotCustomizingOffersNoGesturesNoHandlesAndNoCornerContr
     frame->setProperty("peek", QVariant());
     frame->setProperty("segments", QVariant());
     frame->setProperty("hasNudge", false);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return !item(QStringLiteral("segment0")) && !item(QStringLiteral("peekChip"))->isVisible() &&
+               !item(QStringLiteral("nudgeUp"))->isVisible();
+    })) << "the chips go";
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, middleOf(QStringLiteral("removeControl")));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, middleOf(QStringLiteral("minimizeControl")));
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_TRUE(writes().isEmpty());
     EXPECT_EQ(calls(), QStringList());
     // The chips still work.
     frame->setProperty("segments", QVariantMap{{"labels", QStringList{"MI", "KM"}}, {"selected", 1}});
-    QTest::qWait(50);
+    // The title bar lays its chips out with the next frame.
+    ASSERT_TRUE(caughtUp());
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, middleOf(QStringLiteral("segment0")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !calls().isEmpty(); })) << "the chip takes the click";
     EXPECT_EQ(calls(), QStringList{QStringLiteral("segment 0")});
 }
 
@@ -359,13 +408,18 @@ TEST_F(MovablePanelTest, NotCustomizingOffersNoGesturesNoHandlesAndNoCornerContr
 // drop-down reports its own; both go away with the panel.
 TEST_F(MovablePanelTest, TheReportedFramesAreTheDrawnBoxAndDropDown) {
     frame->setProperty("geometry", QVariantMap{{"x", 0.5}, {"y", 0.5}, {"scaleX", 2.0}, {"scaleY", 0.5}});
-    QTest::qWait(10);
-    EXPECT_EQ(frames().value(QStringLiteral("power/box")).toRectF(), QRectF(400 - 216, 300 - 26, 432, 52));
+    const QRectF box(400 - 216, 300 - 26, 432, 52);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames().value(QStringLiteral("power/box")).toRectF() == box; }))
+        << "the scaled box is reported";
+    ASSERT_TRUE(postedEventsProcessed());
+    EXPECT_EQ(frames().value(QStringLiteral("power/box")).toRectF(), box);
     EXPECT_FALSE(frames().contains(QStringLiteral("power/sections")));
 
     frame->setProperty("sections", QVariantList{QVariantMap{
                                        {"id", "steps"}, {"title", "Steps"}, {"summary", "1/2"}, {"rows", QVariantList{}}}});
-    QTest::qWait(10);
+    // The drop-down takes the height of its sections when it is laid out, with the next frame.
+    ASSERT_TRUE(caughtUp());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frames().contains(QStringLiteral("power/sections")); }));
     const QRectF dropdown = frames().value(QStringLiteral("power/sections")).toRectF();
     const double dropdownHeight = item(QStringLiteral("sectionsDropdown"))->height();
     EXPECT_EQ(dropdown, QRectF(400 - 216, 300 + 26, 432, dropdownHeight * 0.5));
@@ -375,7 +429,7 @@ TEST_F(MovablePanelTest, TheReportedFramesAreTheDrawnBoxAndDropDown) {
     for (int i = 1; i <= 5; ++i) QTest::mouseMove(window.get(), start + QPoint(10 * i, 0));
     EXPECT_EQ(frames().value(QStringLiteral("power/box")).toRectF().x(), 400 - 216 + 50) << "frames follow a drag";
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, start + QPoint(50, 0));
-    QTest::qWait(20);
+    ASSERT_TRUE(written(1)) << "the move ends";
 
     frame->setVisible(false);
     EXPECT_TRUE(frames().isEmpty());

@@ -21,6 +21,7 @@
 #include "Support/Settings.hpp"
 #include "Window/QmlModule.hpp"
 #include "plan/workout_plan.hpp"
+#include "support/barrier.hpp"
 #include "support/qml_warnings.hpp"
 
 namespace {
@@ -218,7 +219,7 @@ TEST(PanelsPreview, EveryKindInARideARunAndAPlan) {
         auto* window = qobject_cast<QQuickWindow*>(object.get());
         ASSERT_TRUE(window) << component.errorString().toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(200);
+        ASSERT_TRUE(frameDrawn(*window));
         const QImage shot = window->grabWindow();
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(dir + QStringLiteral("/panels-%1.png").arg(name)));

@@ -7,11 +7,16 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include "support/barrier.hpp"
 #include "support/fetch_trap.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 
 namespace {
+
+// A frame begun after this call has been drawn: polish and layout have caught up with what was set before.
+// Two, as the first may have been under way already.
+bool caughtUp(QQuickWindow& window) { return frameDrawn(window) && frameDrawn(window); }
 
 const char* readoutHarness = R"(
 import QtQuick
@@ -41,14 +46,13 @@ protected:
         ASSERT_TRUE(readout && section);
     }
     QQuickItem* in(QQuickItem* root, const char* name) const { return findItem(root, QString::fromLatin1(name)); }
-    void settle() { QTest::qWait(30); }
 
     QQuickItem* readout = nullptr;
     QQuickItem* section = nullptr;
 };
 
 TEST_F(ReadoutViewTest, EmptyPartsAreLeftOutAndTheBarFollowsTheProgress) {
-    settle();
+    ASSERT_TRUE(caughtUp(*window));
     EXPECT_FALSE(in(readout, "readoutUnit")->isVisible());
     EXPECT_FALSE(in(readout, "readoutDetail")->isVisible());
     EXPECT_FALSE(in(readout, "readoutClock")->isVisible());
@@ -61,8 +65,8 @@ TEST_F(ReadoutViewTest, EmptyPartsAreLeftOutAndTheBarFollowsTheProgress) {
     for (const auto& bar : bars) {
         SCOPED_TRACE(bar.progress);
         readout->setProperty("progress", bar.progress);
-        settle();
         QQuickItem* progress = in(readout, "readoutProgress");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return progress->width() == bar.width; }));
         EXPECT_EQ(progress->width(), bar.width);
         EXPECT_EQ(progress->height(), 3);
         EXPECT_EQ(progress->y() + progress->height(), readout->height());
@@ -77,13 +81,14 @@ TEST_F(ReadoutViewTest, AWideValueShrinksAndTheClockKeepsItsSize) {
     QQuickItem* value = in(readout, "readoutValue");
     // On a loaded machine the first layout can take longer than a fixed pause.
     ASSERT_TRUE(QTest::qWaitFor([&] { return clock->width() > 0 && value->property("contentHeight").toDouble() > 0; }));
-    settle();
+    ASSERT_TRUE(caughtUp(*window));
     const double clockWidth = clock->width();
     const double fullHeight = value->property("contentHeight").toDouble();
 
     readout->setProperty("value", QStringLiteral("123456789"));
-    QTest::qWaitFor([&] { return value->property("contentHeight").toDouble() < fullHeight; });
-    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value->property("contentHeight").toDouble() < fullHeight; }))
+        << "the value shrinks";
+    ASSERT_TRUE(caughtUp(*window));
     EXPECT_EQ(clock->width(), clockWidth) << "the clock is never squeezed";
     EXPECT_LT(value->property("contentHeight").toDouble(), fullHeight) << "the value shrinks";
     EXPECT_LE(value->x() + value->width() + 5 + in(readout, "readoutUnit")->width() + 5, clock->x() + 0.5);
@@ -104,7 +109,7 @@ TEST_F(ReadoutViewTest, ASectionOpensFromItsHeaderAndShowsAtMostEightRows) {
     };
     section->setProperty("section", QVariantMap{{"id", "steps"}, {"title", "Steps"}, {"summary", "1/3"},
                                                 {"rows", rows(3, 0)}});
-    settle();
+    ASSERT_TRUE(caughtUp(*window));
     QQuickItem* header = in(section, "sectionHeader");
     EXPECT_EQ(in(section, "sectionMarker")->property("text").toString(), QStringLiteral("▸"));
     EXPECT_FALSE(in(section, "sectionRows")->isVisible());
@@ -113,7 +118,7 @@ TEST_F(ReadoutViewTest, ASectionOpensFromItsHeaderAndShowsAtMostEightRows) {
     // A click on the header's blank middle opens it.
     QTest::mouseClick(window.get(), Qt::LeftButton, {},
                       header->mapToScene(QPointF(header->width() / 2, header->height() / 2)).toPoint());
-    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("toggles").toInt() > 0; })) << "the click toggles it";
     EXPECT_EQ(window->property("toggles").toInt(), 1);
     EXPECT_EQ(in(section, "sectionMarker")->property("text").toString(), QStringLiteral("▾"));
     EXPECT_EQ(in(section, "sectionRows")->height(), 55);
@@ -127,11 +132,15 @@ TEST_F(ReadoutViewTest, ASectionOpensFromItsHeaderAndShowsAtMostEightRows) {
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.count);
         section->setProperty("section", QVariantMap{{"id", "steps"}, {"title", "Steps"}, {"rows", rows(size.count, 12)}});
-        settle();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return in(section, "sectionRows")->height() == size.height &&
+                   in(section, "sectionScrollIndicator")->isVisible() == size.indicator;
+        }));
         EXPECT_EQ(in(section, "sectionRows")->height(), size.height);
         EXPECT_EQ(in(section, "sectionScrollIndicator")->isVisible(), size.indicator);
     }
-    // With 20 rows the current one (the 13th) sits in the middle of the eight shown.
+    // With 20 rows the current one (the 13th) sits in the middle of the eight shown, once the list is laid out.
+    ASSERT_TRUE(caughtUp(*window));
     auto* list = in(section, "sectionList");
     ASSERT_TRUE(list);
     const double contentY = list->property("contentY").toDouble();
@@ -173,7 +182,7 @@ Item {
         choices: [{title: "OK", tint: Theme.ink}]
     }
 })", 1000, 600, {{"outside", trap.markup()}});
-    QTest::qWait(50);
+    ASSERT_TRUE(caughtUp(*window));
     const QImage shot = shoot(QStringLiteral("panels-outside-values-markup"));
     trap.expectShownAsPlainText(
         engine, *window, shot,

@@ -1,11 +1,14 @@
 #pragma once
 // The fixture of the extra panels' view tests: the main window's panel canvas over a window controller with
 // virtual time, with the extra panels switched on and off through the extras store.
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
+#include <functional>
 
 #include "Extras/ExtrasStore.hpp"
 #include "Window/window_harness.hpp"
+#include "support/barrier.hpp"
 #include "support/find_item.hpp"
 #include "support/qml_window_fixture.hpp"
 
@@ -31,12 +34,13 @@ Window {
     ExtrasStore& extras() { return *qobject_cast<ExtrasStore*>(h.view->extrasObject()); }
     // The item named `name`, or none (also when there is no window).
     QQuickItem* find(const QString& name) { return window ? findItem(window->contentItem(), name) : nullptr; }
-    // Switches the panel on and waits until it is made; its frame item.
+    // Switches the panel on and waits until it is made and a frame has laid it out (its rows and columns place
+    // their items when polished); its frame item.
     QQuickItem* showPanel(ExtraPanelID id) {
         if (!extras().visible().contains(id)) extras().toggle(id);
         const QString name = QStringLiteral("extra:") + extraPanelRawValue(id);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return find(name) != nullptr; }));
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return find(name) != nullptr; })) << name.toStdString();
+        EXPECT_TRUE(frameDrawn(*window)) << name.toStdString();
         return find(name);
     }
     // Switches the panel off and waits until it is gone.
@@ -44,6 +48,13 @@ Window {
         if (extras().visible().contains(id)) extras().toggle(id);
         const QString name = QStringLiteral("extra:") + extraPanelRawValue(id);
         EXPECT_TRUE(QTest::qWaitFor([&] { return find(name) == nullptr; }));
+    }
+    // What the window shows, once a picture of it satisfies `shows` (a change may reach the screen a frame or
+    // more later); saved as `name`.
+    QImage shootOnce(const QString& name, const std::function<bool(const QImage&)>& shows, int timeoutMs = 5'000) {
+        EXPECT_TRUE(window && QTest::qWaitFor([&] { return shows(window->grabWindow()); }, timeoutMs))
+            << name.toStdString() << ": not shown within " << timeoutMs << " ms";
+        return shoot(name);
     }
 };
 
@@ -55,7 +66,7 @@ struct WebEngineCanvasTest : CanvasWindowTest {
     // else still fails the test.
     void TearDown() override {
         window.reset();
-        QTest::qWait(10);
+        EXPECT_TRUE(postedEventsProcessed()) << "the closed window's last events";
         QStringList left = warnings.all();
         left.removeIf([](const QString& message) {
             return message.startsWith(QStringLiteral("QWebEngine")) &&

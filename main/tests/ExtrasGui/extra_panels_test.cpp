@@ -7,6 +7,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <algorithm>
 
 #include "Extras/ExtraPanels.hpp"
 #include "Layout/LayoutStore.hpp"
@@ -51,8 +52,9 @@ TEST_F(ExtraPanelsTest, TheWhiteboardDrawsErasesAndForgetsEverythingWhenClosed) 
     QQuickItem* board = item(QStringLiteral("whiteboardSurface"));
     mouseDrag(window.get(), on(board, {40, 110}), on(board, {380, 110}), 20);
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, on(board, {200, 40}));
-    QTest::qWait(50);
-    QImage shot = shoot(QStringLiteral("extra-whiteboard"));
+    QImage shot = shootOnce(QStringLiteral("extra-whiteboard"), [&](const QImage& shown) {
+        return shown.pixel(on(board, {200, 110})) == cyan && qBlue(shown.pixel(on(board, {200, 40}))) > 0x80;
+    });
     EXPECT_EQ(shot.pixel(on(board, {200, 110})), cyan);
     // The dot's centre lies on a pixel corner: the four pixels around it are lit in part.
     EXPECT_GT(qBlue(shot.pixel(on(board, {200, 40}))), 0x80) << "a click leaves a dot";
@@ -63,8 +65,8 @@ TEST_F(ExtraPanelsTest, TheWhiteboardDrawsErasesAndForgetsEverythingWhenClosed) 
     EXPECT_TRUE(tinted(QStringLiteral("whiteboardEraser")));
     EXPECT_FALSE(tinted(QStringLiteral("whiteboardPencil")));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, on(board, {200, 110}));
-    QTest::qWait(50);
-    shot = shoot(QStringLiteral("extra-whiteboard-erased"));
+    shot = shootOnce(QStringLiteral("extra-whiteboard-erased"),
+                     [&](const QImage& shown) { return shown.pixel(on(board, {200, 110})) == voidColour; });
     EXPECT_EQ(shot.pixel(on(board, {200, 110})), voidColour);
     EXPECT_EQ(shot.pixel(on(board, {195, 110})), voidColour);
     EXPECT_EQ(shot.pixel(on(board, {100, 110})), cyan);
@@ -72,7 +74,8 @@ TEST_F(ExtraPanelsTest, TheWhiteboardDrawsErasesAndForgetsEverythingWhenClosed) 
     click(item(QStringLiteral("whiteboardClear")));
     EXPECT_EQ(board->property("strokeCount").toInt(), 0);
     EXPECT_TRUE(tinted(QStringLiteral("whiteboardEraser"))) << "Clear keeps the tool";
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->grabWindow().pixel(on(board, {100, 110})) == voidColour; }))
+        << "the stroke is wiped";
     EXPECT_EQ(window->grabWindow().pixel(on(board, {100, 110})), voidColour);
 
     // Moved, then closed and shown again: empty, with the pencil, in its first place.
@@ -100,7 +103,7 @@ TEST_F(ExtraPanelsTest, TheStopwatchCountsTheRunsAndResets) {
     h.scheduler.advance(10.0);
     click(item(QStringLiteral("stopwatchToggle")));
     h.scheduler.advance(1.29);
-    QTest::qWait(30);
+    ASSERT_TRUE(frameDrawn(*window)) << "the running stopwatch drawn";
     shoot(QStringLiteral("extra-stopwatch-running"));
     click(item(QStringLiteral("stopwatchToggle")));
     EXPECT_EQ(text(QStringLiteral("stopwatchTime")), QStringLiteral("00:03.29"));
@@ -164,7 +167,7 @@ TEST_F(ExtraPanelsTest, TheCountdownsPlaceIsStoredAndFoundAfterARestart) {
     QQuickItem* panel = showPanel(ExtraPanelID::countdown);
     QQuickItem* box = findItem(panel, QStringLiteral("panelBox"));
     h.view->layout().setCustomizing(true);
-    QTest::qWait(30);
+    ASSERT_TRUE(frameDrawn(*window)) << "the panel laid out for customizing";
     const QPoint grip = on(box, {box->width() / 2, 10});
     mouseDrag(window.get(), grip, grip + QPoint(-256, 160));
     const PanelState moved = h.view->extraPanels().countdown()->geometry();
@@ -182,8 +185,11 @@ TEST_F(ExtraPanelsTest, AllPanelsOnTheCanvasAtTheDefaultAndTheSmallestWindow) {
     shoot(QStringLiteral("extra-panels-1280x800"));
     window.reset();
     showCanvas(880, 640);
-    QTest::qWait(100);
-    for (const char* name : {"extra:whiteboard", "extra:countdown", "extra:stopwatch"}) {
+    const char* const names[] = {"extra:whiteboard", "extra:countdown", "extra:stopwatch"};
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(std::begin(names), std::end(names), [&](const char* name) { return shows(QString::fromLatin1(name)); });
+    })) << "the panels are shown again";
+    for (const char* name : names) {
         EXPECT_TRUE(shows(QString::fromLatin1(name))) << name;
     }
     shoot(QStringLiteral("extra-panels-880x640"));
@@ -197,9 +203,10 @@ TEST_F(ExtraPanelsTest, ATypedRaceNameIsShownAsPlainTextAndFetchesNothing) {
     typeText(window.get(), trap.markup());
     click(item(QStringLiteral("countdownSave")));
     ASSERT_EQ(h.view->extraPanels().countdown()->name(), trap.markup());
-    QTest::qWait(50);
-    const QImage shot = shoot(QStringLiteral("extra-countdown-markup-name"));
-    trap.expectShownAsPlainText(engine, *window, shot, {item(QStringLiteral("countdownName"))}, 150);
+    QQuickItem* name = item(QStringLiteral("countdownName"));
+    const QImage shot = shootOnce(QStringLiteral("extra-countdown-markup-name"),
+                                  [&](const QImage& shown) { return drawnWidth(shown, sceneRect(name)) > 150; });
+    trap.expectShownAsPlainText(engine, *window, shot, {name}, 150);
 }
 
 // Save stores nothing while the date field holds no day: the figures of the day deleted, it stays open.

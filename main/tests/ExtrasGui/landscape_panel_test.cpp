@@ -102,22 +102,26 @@ TEST_F(LandscapePanelTest, DuringASimulatedRide) {
     showCanvas();
     showPanel(ExtraPanelID::landscape);
     ASSERT_TRUE(loaded());
-    // Ride on virtual time, half a second at a time, and let the page draw in real time between.
+    // Ride on virtual time, half a second at a time, and let the page draw in real time between, as it does
+    // during a ride.
     for (int i = 0; i < 40; ++i) {
         tick(0.5);
         QTest::qWait(25);
     }
-    QTest::qWait(600);
     EXPECT_GT(h.sensors->snapshot().workoutLandscapeMeters, 0.0);
-    const QImage picture = shoot(QStringLiteral("landscape-panel-ride"));
+    // How many colours the scene's area shows: one flat colour until the scene drew something.
+    const auto colours = [&](const QImage& picture) {
+        const QRectF frame = scene()->mapRectToScene(QRectF(0, 0, scene()->width(), scene()->height()));
+        const QImage area = picture.copy(frame.toRect());
+        std::set<QRgb> seen;
+        for (int y = 0; y < area.height(); y += 7)
+            for (int x = 0; x < area.width(); x += 7) seen.insert(area.pixel(x, y));
+        return seen.size();
+    };
+    const QImage picture = shootOnce(QStringLiteral("landscape-panel-ride"),
+                                     [&](const QImage& shown) { return colours(shown) > 30u; }, 20'000);
     ASSERT_FALSE(picture.isNull());
-    // The scene drew something: its area is not one flat colour.
-    const QRectF frame = scene()->mapRectToScene(QRectF(0, 0, scene()->width(), scene()->height()));
-    const QImage area = picture.copy(frame.toRect());
-    std::set<QRgb> colours;
-    for (int y = 0; y < area.height(); y += 7)
-        for (int x = 0; x < area.width(); x += 7) colours.insert(area.pixel(x, y));
-    EXPECT_GT(colours.size(), 30u);
+    EXPECT_GT(colours(picture), 30u) << "the scene drew something";
 }
 
 }  // namespace

@@ -96,8 +96,19 @@ struct NumberGlowTest : CanvasWindowTest {
         return found;
     }
 
+    // Whether a number shows as checked below: its letters' cores and the panel's background around them.
+    static bool glows(const QImage& shot, const Number& number) {
+        if (!number.frame || !number.text) return false;
+        const NumberLook look = lookAt(shot, sceneRect(number.text), number.colour, backgroundOf(shot, number.frame));
+        return look.cores >= 20 && look.background >= 0.5;
+    }
+
     void checkNumbers(const QString& picture) {
-        const QImage shot = shoot(picture);
+        // The panels and their glows come to the screen with the next frames.
+        const QImage shot = shootOnce(picture, [&](const QImage& shown) {
+            const std::vector<Number> all = numbers();
+            return all.size() >= 5u && std::all_of(all.begin(), all.end(), [&](const Number& n) { return glows(shown, n); });
+        });
         const std::vector<Number> shown = numbers();
         EXPECT_GE(shown.size(), 5u) << "built-in readings besides the stopwatch and the countdown";
         for (const Number& number : shown) {
@@ -116,12 +127,10 @@ TEST_F(NumberGlowTest, EveryGlowingNumberShowsItsLettersOnThePanelsBackground) {
     h.ride({simcatalog::trainer(), simcatalog::heartStrap(), simcatalog::cadenceSensor()});
     showPanel(ExtraPanelID::stopwatch);
     showPanel(ExtraPanelID::countdown);
-    QTest::qWait(50);
     checkNumbers(QStringLiteral("number-glow-1280x800"));
 
     window.reset();
     showCanvas(880, 640);
-    QTest::qWait(100);
     checkNumbers(QStringLiteral("number-glow-880x640"));
 }
 

@@ -9,7 +9,6 @@
 #include "support/qt_printers.hpp"
 
 #include <QQuickItem>
-#include <QSignalSpy>
 #include <QTest>
 #include <set>
 #include <sstream>
@@ -58,11 +57,11 @@ struct PanelsInsideTest : WebEngineCanvasTest {
         window->resize(size);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 3000));
     }
+    // What the window shows once what the last change posted (the panels' deferred calls) has run and a frame
+    // has drawn it.
     QImage picture(const QString& name) {
-        QSignalSpy drawn(window.get(), &QQuickWindow::frameSwapped);
-        QTest::qWait(30);
-        window->update();
-        EXPECT_TRUE(drawn.wait(5000));
+        EXPECT_TRUE(postedEventsProcessed()) << name.toStdString();
+        EXPECT_TRUE(frameDrawn(*window)) << name.toStdString();
         return shoot(name);
     }
     static QRectF sceneRect(QQuickItem* i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }

@@ -22,13 +22,12 @@ struct TerritoryPanelTest : CanvasWindowTest {
         while (find(QStringLiteral("standing%1").arg(rows + 1))) ++rows;
         return rows;
     }
-    // The game runs on the window's virtual time; the views catch up in real time.
+    // The game runs on the window's virtual time.
     void play(double seconds) {
         for (double t = 0; t < seconds; t += 0.5) {
             h.scheduler.advance(0.5);
             QCoreApplication::processEvents();
         }
-        QTest::qWait(30);
     }
 };
 
@@ -44,6 +43,7 @@ TEST_F(TerritoryPanelTest, ShowsItsLinesAtOnceAndTheStandingsOnceTheGameRuns) {
     play(2);
     ASSERT_TRUE(controller()->hasFrame());
     const auto& standings = controller()->standings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return standingRows() == static_cast<int>(standings.size()); })) << "a row per standing";
     ASSERT_EQ(standingRows(), static_cast<int>(standings.size()));
     for (std::size_t k = 0; k < standings.size(); ++k) {
         EXPECT_EQ(find(QStringLiteral("standing%1").arg(k + 1))->property("name").toString(), standings[k].name.toUpper());

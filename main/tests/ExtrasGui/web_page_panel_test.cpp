@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "Extras/WebPageController.hpp"
 #include "canvas_window.hpp"
 #include "support/fetch_trap.hpp"
+#include "support/pixels.hpp"
 #include "support/typing.hpp"
 
 namespace {
@@ -36,10 +38,11 @@ public:
         server_.start();
         const QRegularExpression serving(QStringLiteral("port (\\d+)"));
         QByteArray said;
+        // Python starts in a fraction of a second, and in several on a loaded machine.
         (void)QTest::qWaitFor([&] {
             said += server_.readAllStandardOutput();
             return serving.match(QString::fromUtf8(said)).hasMatch();
-        }, 10'000);
+        }, 30'000);
         port_ = serving.match(QString::fromUtf8(said)).captured(1).toInt();
     }
     ~PageServer() {
@@ -123,11 +126,13 @@ TEST_F(WebPagePanelTest, LoadsTypedAddressesFollowsLinksAndGoesBackAndForward) {
     ASSERT_TRUE(reads(QStringLiteral("First")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoading(); }, 10'000));
     EXPECT_FALSE(enabled("webBack")) << "one page, no history";
-    QTest::qWait(300);
-    shoot(QStringLiteral("extra-web-page"));
+    // The engine draws the page a moment after it loaded: the picture once the view shows the link, in the
+    // engine's link blue.
+    QQuickItem* web = item(QStringLiteral("webView"));
+    shootOnce(QStringLiteral("extra-web-page"),
+              [&](const QImage& shown) { return pixelsOfColour(shown, sceneRect(web), qRgb(0, 0, 0xEE)) > 500; }, 20'000);
 
     // Following the link that fills the page.
-    QQuickItem* web = item(QStringLiteral("webView"));
     titles.clear();
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, web->mapToScene(QPointF(200, 100)).toPoint());
     ASSERT_TRUE(reads(QStringLiteral("Second")));
@@ -144,8 +149,10 @@ TEST_F(WebPagePanelTest, LoadsTypedAddressesFollowsLinksAndGoesBackAndForward) {
     ASSERT_TRUE(reads(QStringLiteral("Second")));
 
     // A local file is not opened; the page stays.
+    QSignalSpy asked(controller, &WebPageController::navigate);
     type(QStringLiteral("file:///etc/hostname"));
-    QTest::qWait(500);
+    ASSERT_TRUE(postedEventsProcessed());
+    EXPECT_TRUE(asked.isEmpty()) << "the view is not asked to open it";
     EXPECT_EQ(title(), QStringLiteral("Second"));
     EXPECT_EQ(store.urlString(), QStringLiteral("file:///etc/hostname"));
 }
@@ -161,8 +168,9 @@ TEST_F(WebPagePanelTest, ShowingThePanelLoadsTheStoredAddressWithAFreshHistory) 
 
     closePanel(ExtraPanelID::webPage);
     showPanel(ExtraPanelID::webPage);
+    // The title reads "Second" without " …" once the page loaded, when the view's history is taken over.
     ASSERT_TRUE(reads(QStringLiteral("Second")));
-    QTest::qWait(300);
+    ASSERT_TRUE(postedEventsProcessed());
     EXPECT_FALSE(enabled("webBack")) << "the history went with the closed panel";
 }
 
@@ -175,9 +183,11 @@ TEST_F(WebPagePanelTest, APagesTitleIsShownAsPlainTextAndFetchesNothing) {
     showPanel(ExtraPanelID::webPage);
     type(server.url(QStringLiteral("markup.html")));
     ASSERT_TRUE(reads(trap.markup()));
-    QTest::qWait(100);
-    const QImage shot = shoot(QStringLiteral("extra-web-page-markup-title"));
-    trap.expectShownAsPlainText(engine, *window, shot, {findItem(panel(), QStringLiteral("panelTitle"))}, 200);
+    QQuickItem* bar = findItem(panel(), QStringLiteral("panelTitle"));
+    ASSERT_TRUE(bar);
+    const QImage shot = shootOnce(QStringLiteral("extra-web-page-markup-title"),
+                                  [&](const QImage& shown) { return drawnWidth(shown, sceneRect(bar)) > 200; });
+    trap.expectShownAsPlainText(engine, *window, shot, {bar}, 200);
 }
 
 }  // namespace

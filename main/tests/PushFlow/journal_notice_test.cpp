@@ -33,12 +33,18 @@ protected:
         if (!notice || !notice->isVisible()) return {};
         return notice->mapRectToScene(QRectF(0, 0, notice->width(), notice->height())).toAlignedRect();
     }
-    // The pixels of `area` drawn in the line's amber, as the window shows them now.
-    int amberPixelsIn(const QRect& area) {
-        window->update();
-        QTest::qWait(100);
-        return pixelsOfColour(window->grabWindow(), area, 0xffffc42e, 60);
+    // The pixels of `area` drawn in the line's amber, once a picture of the window shows a number of them that
+    // `shown` holds for (the line comes and goes with a frame), else as the last picture shows them.
+    int amberPixelsIn(const QRect& area, const std::function<bool(int)>& shown) {
+        int amber = 0;
+        (void)QTest::qWaitFor([&] {
+            amber = pixelsOfColour(window->grabWindow(), area, 0xffffc42e, 60);
+            return shown(amber);
+        });
+        return amber;
     }
+    static bool lineDrawn(int amber) { return amber > 200; }
+    static bool lineGone(int amber) { return amber < 10; }
     static QString text(QQuickItem* row) { return findItem(row, QStringLiteral("value"))->property("text").toString(); }
 };
 
@@ -59,7 +65,7 @@ TEST_F(JournalNoticeTest, TheCanvasSaysWhileTheRideIsNotBeingSavedAndWhy) {
         EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(),
                   "This ride is not being saved: Not a directory");
         area = noticeArea();
-        EXPECT_GT(amberPixelsIn(area), 200) << "the line is drawn";
+        EXPECT_GT(amberPixelsIn(area, lineDrawn), 200) << "the line is drawn";
         EXPECT_NEAR(area.center().x(), 640, 2) << "in the middle";
         EXPECT_GT(area.top(), 800 - 60) << "at the bottom of the canvas";
         shootAtDefaultAndMinimum(QStringLiteral("canvas-ride-not-saved"));
@@ -67,7 +73,7 @@ TEST_F(JournalNoticeTest, TheCanvasSaysWhileTheRideIsNotBeingSavedAndWhy) {
     scheduler.advance(5);  // the next write works
     ASSERT_TRUE(spinUntil([&] { return sensors->journalNotice().isEmpty(); }));
     EXPECT_FALSE(item(QStringLiteral("journalNotice"))->isVisible());
-    EXPECT_LT(amberPixelsIn(area), 10) << "the line is gone";
+    EXPECT_LT(amberPixelsIn(area, lineGone), 10) << "the line is gone";
 }
 
 // After the stop nothing writes on its own any more: the journal tries again by itself, and until it works the
@@ -92,7 +98,7 @@ TEST_F(JournalNoticeTest, AfterTheStopThePopoverSaysThePendingWorkoutIsNotOnDisk
         EXPECT_EQ(item(QStringLiteral("statusLine"))->property("text").toString(),
                   "THIS RIDE IS NOT BEING SAVED: NOT A DIRECTORY\nREADY TO PUSH");
         EXPECT_EQ(sensors->journalNotice(), "This ride is not being saved: Not a directory") << "the canvas too";
-        QTest::qWait(200);
+        ASSERT_TRUE(spinUntil([&] { return placed("statusLine"); }));
         shoot(QStringLiteral("push-popover-not-saved"));
         pass(12.0);  // still failing: tried again, still said
         EXPECT_EQ(view->pushPopover()->statusLine(), "THIS RIDE IS NOT BEING SAVED: NOT A DIRECTORY\nREADY TO PUSH");
@@ -151,7 +157,7 @@ TEST_F(JournalNoticeTest, AFinishedWorkoutsJournalThatCannotBeRemovedIsSaidUntil
             ASSERT_TRUE(spinUntil([&] { return !noticeArea().isEmpty(); }));
             EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(), said);
             area = noticeArea();
-            EXPECT_GT(amberPixelsIn(area), 200) << "the line is drawn";
+            EXPECT_GT(amberPixelsIn(area, lineDrawn), 200) << "the line is drawn";
             EXPECT_NEAR(area.center().x(), 640, 2) << "in the middle";
             EXPECT_GT(area.top(), 800 - 60) << "at the bottom of the canvas";
             if (c.shot) shootAtDefaultAndMinimum(QLatin1String(c.shot));
@@ -167,7 +173,7 @@ TEST_F(JournalNoticeTest, AFinishedWorkoutsJournalThatCannotBeRemovedIsSaidUntil
         for (int second = 0; second < 10 && !journalFiles().isEmpty(); ++second) pass(1.0);
         EXPECT_TRUE(journalFiles().isEmpty()) << "removed within 10 s of the folder coming back";
         ASSERT_TRUE(spinUntil([&] { return noticeArea().isEmpty(); }));
-        EXPECT_LT(amberPixelsIn(area), 10) << "the line is gone";
+        EXPECT_LT(amberPixelsIn(area, lineGone), 10) << "the line is gone";
 
         std::optional<bool> goOn;
         view->quitConfirmation()->confirm([&goOn](bool answer) { goOn = answer; });
@@ -194,7 +200,7 @@ TEST_F(JournalNoticeTest, AJournalThatCouldNotBeReadAtLaunchIsNamedOnTheCanvas) 
     ASSERT_TRUE(spinUntil([&] { return !noticeArea().isEmpty(); }));
     EXPECT_EQ(item(QStringLiteral("journalNoticeText"))->property("text").toString(),
               "A workout journal could not be read: " + name);
-    EXPECT_GT(amberPixelsIn(noticeArea()), 200);
+    EXPECT_GT(amberPixelsIn(noticeArea(), lineDrawn), 200);
     shootAtDefaultAndMinimum(QStringLiteral("canvas-journal-unreadable"));
     EXPECT_TRUE(QFile::exists(noise.fileName())) << "left where it is";
 }

@@ -4,8 +4,24 @@
 #include <QNetworkReply>
 
 #include "Account/RefreshTokenStore.hpp"
+#include "Support/Network.hpp"
 #include "support/barrier.hpp"
 #include "support/find_item.hpp"
+
+namespace {
+
+// Whether a request to the peer, of the account's session or of the webhook's (the process's shared one),
+// still waits for its answer.
+bool askingPeer(QNetworkAccessManager& session, const QUrl& peer) {
+    for (QNetworkAccessManager* manager : {&session, &sharedNetwork()}) {
+        for (const QNetworkReply* reply : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+            if (!reply->isFinished() && reply->url().port() == peer.port()) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 PushFlowTest::PushFlowTest() {
     qputenv("PEDALWICK_PUSH_ENDPOINT", peer.url(QStringLiteral("/hook")).toString().toUtf8());
@@ -173,7 +189,16 @@ bool PushFlowTest::placed(const char* name) {
 }
 
 void PushFlowTest::pass(double seconds) {
-    spinUntil([] { return false; }, 30);
+    // Every answer on its way is in and handled, with what it sent on and what it posted, and the journal's
+    // writes have ended.
+    const auto settle = [this] {
+        do {
+            ASSERT_TRUE(spinUntil([&] { return !askingPeer(session, peer.url()); })) << "the peer did not answer";
+            if (journal) journal->waitUntilWritten();
+            ASSERT_TRUE(postedEventsProcessed());
+        } while (askingPeer(session, peer.url()));
+    };
+    settle();
     scheduler.advance(seconds);
-    spinUntil([] { return false; }, 30);
+    settle();
 }

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QTest>
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "Popovers/ToolbarPopovers.hpp"
@@ -157,7 +159,7 @@ TEST_F(PushWindowTest, AnUploadStravaNeverFinishesStopsSpinningAfterTheSixtiethP
     ASSERT_TRUE(spinUntil([&] {
         return textOf("statusLine") == "STRAVA IS STILL PROCESSING THIS RIDE; CHECK STRAVA LATER";
     })) << textOf("statusLine").toStdString();
-    spinUntil([] { return false; }, 100);
+    ASSERT_TRUE(spinUntil([&] { return limePixels(window->grabWindow(), item("statusRow")) == 0; })) << "the spinner still turns";
     EXPECT_EQ(limePixels(shoot("push-popover-still-processing"), item("statusRow")), 0) << "the spinner still turns";
     EXPECT_TRUE(shown("saveTcxKey"));
     EXPECT_TRUE(shown("doneKey"));
@@ -193,7 +195,7 @@ TEST_F(PushWindowTest, AFinishedWorkoutOpensThePopoverAlsoFromOverlayMode) {
     EXPECT_TRUE(view->showPush());
     EXPECT_TRUE(spinUntil([&] { return showing("pushPopover"); }));
     EXPECT_TRUE(item("pushToStravaKey")->isVisible());
-    QTest::qWait(200);
+    ASSERT_TRUE(spinUntil([&] { return placed("pushPopover"); }));
     shoot("push-popover-window");
 
     window->resize(880, 640);
@@ -234,8 +236,7 @@ TEST_F(PushWindowTest, AfterANetworkBlipAtLaunchTheAccountLoadsByItselfAndNeverO
     const auto look = [&](const char* popover, const QString& picture) {
         view->setShowAccount(std::string(popover) == "accountPopover");
         view->setShowPush(std::string(popover) == "pushPopover");
-        EXPECT_TRUE(spinUntil([&] { return showing(popover); })) << popover;
-        QTest::qWait(100);
+        EXPECT_TRUE(spinUntil([&] { return placed(popover); })) << popover;
         QQuickItem* shown = item(QString::fromLatin1(popover));
         const QImage shot = shoot(picture);
         return std::pair{visibleTexts(shown), pixelsOfColour(shot, sceneRect(shown), stravaOrange)};
@@ -399,15 +400,24 @@ TEST_F(PushWindowTest, AFailedTcxSaveIsShownInAnAlert) {
     for (const QSize size : {QSize(1280, 800), QSize(880, 640)}) {
         window->resize(size);
         ASSERT_TRUE(spinUntil([&] { return window->width() == size.width() && window->height() == size.height(); }));
-        QTest::qWait(100);
-        const QImage shot = shoot(QStringLiteral("tcx-alert-%1").arg(size.width()));
-        const QRect where = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toAlignedRect();
-        EXPECT_TRUE(window->contentItem()->boundingRect().contains(where)) << size.width();
-        EXPECT_GT(pixelsOfColour(shot, where, qRgb(0xFF, 0x4B, 0x4B)), 100) << "the message is drawn, in red";
+        const auto where = [&] { return shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toAlignedRect(); };
+        const auto redPixels = [&](const QImage& shot) { return pixelsOfColour(shot, where(), qRgb(0xFF, 0x4B, 0x4B)); };
         // Nothing lies over the alert's box: its fill shows at its top corners, where the popover reaches.
-        const QRect box = sceneRect(findItem(item("tcxAlert"), QStringLiteral("alertBox"))).adjusted(6, 6, -6, -6);
-        for (const QRect corner : {QRect(box.topLeft(), QSize(28, 18)), QRect(box.topRight() - QPoint(28, 0), QSize(28, 18))}) {
-            EXPECT_GT(shareNear(shot, corner, QColor(0x1B, 0x0B, 0x3B)), 0.9) << size.width() << " at " << corner.x() << "," << corner.y();
+        const auto corners = [&] {
+            const QRect box = sceneRect(findItem(item("tcxAlert"), QStringLiteral("alertBox"))).adjusted(6, 6, -6, -6);
+            return std::array{QRect(box.topLeft(), QSize(28, 18)), QRect(box.topRight() - QPoint(28, 0), QSize(28, 18))};
+        };
+        const QColor fill(0x1B, 0x0B, 0x3B);
+        ASSERT_TRUE(spinUntil([&] {
+            const QImage shot = window->grabWindow();
+            const auto bare = [&](const QRect& corner) { return shareNear(shot, corner, fill) > 0.9; };
+            return redPixels(shot) > 100 && std::ranges::all_of(corners(), bare);
+        })) << "the alert drawn whole at " << size.width();
+        const QImage shot = shoot(QStringLiteral("tcx-alert-%1").arg(size.width()));
+        EXPECT_TRUE(window->contentItem()->boundingRect().contains(where())) << size.width();
+        EXPECT_GT(redPixels(shot), 100) << "the message is drawn, in red";
+        for (const QRect corner : corners()) {
+            EXPECT_GT(shareNear(shot, corner, fill), 0.9) << size.width() << " at " << corner.x() << "," << corner.y();
         }
     }
 

@@ -31,9 +31,6 @@ struct ViewTest : QmlWindowTest {
     ToolbarPlace place{layout};
 
     void drag(QPoint from, QPoint to, int steps = 12) { mouseDrag(window.get(), from, to, steps); }
-    // A frame begun after this call has been drawn: polish and layout have caught up with what was set before.
-    // Two, as the first may have been under way already.
-    bool caughtUp() { return frameDrawn(*window) && frameDrawn(*window); }
 
     QJsonObject storedToolbar() {
         return QJsonDocument::fromJson(settings.value(SettingKey<QByteArray>{LayoutStore::toolbarKey, {}})).object();
@@ -53,7 +50,7 @@ struct ToolbarTest : ViewTest {
                 ChromeButton { title: "Customize"; glyph: "▦" }
             })");
         item("toolbar")->setProperty("place", QVariant::fromValue(&place));
-        ASSERT_TRUE(caughtUp());
+        ASSERT_TRUE(frameDrawn(*window));
     }
     QQuickItem* box() { return item("toolbarBox"); }
 };
@@ -99,7 +96,7 @@ TEST_F(ToolbarTest, TheTurnKeyStandsTheRowUpKeepingItAgainstTheTrailingEdge) {
     window->resize(800, 640);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(800, 640); }))
         << "the window shrinks";
-    ASSERT_TRUE(caughtUp());
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_DOUBLE_EQ(box()->x() + box()->width(), item("toolbar")->width()) << "after the window shrinks";
 }
 
@@ -209,7 +206,7 @@ struct PopoverTest : ViewTest {
     void settle(double seconds = 1.0) {
         scheduler.advance(seconds);
         ASSERT_TRUE(postedEventsProcessed());
-        ASSERT_TRUE(caughtUp());
+        ASSERT_TRUE(frameDrawn(*window));
     }
     // Waits until the row of `id` shows `expected` in its text `name`.
     bool rowShows(const DeviceId& id, const char* name, const QString& expected) {
@@ -304,7 +301,7 @@ TEST_F(ViewTest, WithoutAnAdapterThePopoverSaysItsDevicesAreSimulated) {
     ASSERT_TRUE(hint);
     EXPECT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }));
     EXPECT_EQ(hint->property("text").toString(), QStringLiteral("NO BLUETOOTH ADAPTER FOUND: THESE DEVICES ARE SIMULATED."));
-    ASSERT_TRUE(caughtUp());
+    ASSERT_TRUE(frameDrawn(*window));
     shoot(QStringLiteral("devices-without-adapter"));
     window.reset();
 }
@@ -335,7 +332,7 @@ TEST_F(ViewTest, TheChromeTogetherDrawsWithoutWarnings) {
         MinimizedChip { x: 700; y: 420; glyph: "⛰"; tint: Theme.cyan; title: "Incline"; value: "2.5"; unit: "%"; restorable: true }
         Wordmark { x: 700; y: 520; size: 21 }
     )", 1280, 800);
-    ASSERT_TRUE(caughtUp());
+    ASSERT_TRUE(frameDrawn(*window));
     shoot(QStringLiteral("chrome"));
 }
 

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         useTheDisplayCtestReserved();
         QtWebEngineQuick::initialize();
         app = std::make_unique<QGuiApplication>(argc, argv);
+        putTheDisplayPointerInTheCorner();
     }
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

@@ -75,7 +75,7 @@ protected:
         takeTheDisplayPointerAway();
         // The panel reports its frames from a queued call once it is made.
         ASSERT_TRUE(postedEventsProcessed());
-        ASSERT_TRUE(caughtUp());
+        ASSERT_TRUE(frameDrawn(*window));
     }
 
     // The display's own pointer is taken off the window, and the window has seen it leave. Else what the X server
@@ -99,9 +99,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return leave.seen; })) << "the display's pointer leaves the window";
         window->removeEventFilter(&leave);
     }
-    // A frame begun after this call has been drawn: polish and layout have caught up, and so have the touch
-    // moves that Qt Quick holds back until the next frame. Two, as the first may have been under way already.
-    bool caughtUp() { return frameDrawn(*window) && frameDrawn(*window); }
     // The writes have come to `count`, and nothing more was on its way behind them (gestures write from a
     // queued call when they end).
     bool written(qsizetype count) {
@@ -139,7 +136,7 @@ protected:
         const int step = to > from ? 1 : -1;
         for (int d = from + step; d != to + step; d += step) {
             QTest::touchEvent(window.get(), touch).move(0, centre - QPoint(d, 0)).move(1, centre + QPoint(d, 0));
-            ASSERT_TRUE(caughtUp());
+            ASSERT_TRUE(frameDrawn(*window));
         }
         ASSERT_TRUE(postedEventsProcessed());
         EXPECT_EQ(writes().size(), count);
@@ -153,7 +150,7 @@ protected:
         QTest::touchEvent(window.get(), touch).press(0, from);
         for (int i = 1; i <= steps; ++i) {
             QTest::touchEvent(window.get(), touch).move(0, from + by * i / steps);
-            ASSERT_TRUE(caughtUp());
+            ASSERT_TRUE(frameDrawn(*window));
         }
     }
     // The gesture ends, cancelled, from a queued call: once this returns, it has.
@@ -398,7 +395,7 @@ TEST_F(MovablePanelTest, NotCustomizingOffersNoGesturesNoHandlesAndNoCornerContr
     // The chips still work.
     frame->setProperty("segments", QVariantMap{{"labels", QStringList{"MI", "KM"}}, {"selected", 1}});
     // The title bar lays its chips out with the next frame.
-    ASSERT_TRUE(caughtUp());
+    ASSERT_TRUE(frameDrawn(*window));
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, middleOf(QStringLiteral("segment0")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !calls().isEmpty(); })) << "the chip takes the click";
     EXPECT_EQ(calls(), QStringList{QStringLiteral("segment 0")});
@@ -418,7 +415,7 @@ TEST_F(MovablePanelTest, TheReportedFramesAreTheDrawnBoxAndDropDown) {
     frame->setProperty("sections", QVariantList{QVariantMap{
                                        {"id", "steps"}, {"title", "Steps"}, {"summary", "1/2"}, {"rows", QVariantList{}}}});
     // The drop-down takes the height of its sections when it is laid out, with the next frame.
-    ASSERT_TRUE(caughtUp());
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return frames().contains(QStringLiteral("power/sections")); }));
     const QRectF dropdown = frames().value(QStringLiteral("power/sections")).toRectF();
     const double dropdownHeight = item(QStringLiteral("sectionsDropdown"))->height();

@@ -14,10 +14,6 @@
 
 namespace {
 
-// A frame begun after this call has been drawn: polish and layout have caught up with what was set before.
-// Two, as the first may have been under way already.
-bool caughtUp(QQuickWindow& window) { return frameDrawn(window) && frameDrawn(window); }
-
 const char* readoutHarness = R"(
 import QtQuick
 import Pedalwick
@@ -52,7 +48,7 @@ protected:
 };
 
 TEST_F(ReadoutViewTest, EmptyPartsAreLeftOutAndTheBarFollowsTheProgress) {
-    ASSERT_TRUE(caughtUp(*window));
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_FALSE(in(readout, "readoutUnit")->isVisible());
     EXPECT_FALSE(in(readout, "readoutDetail")->isVisible());
     EXPECT_FALSE(in(readout, "readoutClock")->isVisible());
@@ -81,14 +77,14 @@ TEST_F(ReadoutViewTest, AWideValueShrinksAndTheClockKeepsItsSize) {
     QQuickItem* value = in(readout, "readoutValue");
     // On a loaded machine the first layout can take longer than a fixed pause.
     ASSERT_TRUE(QTest::qWaitFor([&] { return clock->width() > 0 && value->property("contentHeight").toDouble() > 0; }));
-    ASSERT_TRUE(caughtUp(*window));
+    ASSERT_TRUE(frameDrawn(*window));
     const double clockWidth = clock->width();
     const double fullHeight = value->property("contentHeight").toDouble();
 
     readout->setProperty("value", QStringLiteral("123456789"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return value->property("contentHeight").toDouble() < fullHeight; }))
         << "the value shrinks";
-    ASSERT_TRUE(caughtUp(*window));
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_EQ(clock->width(), clockWidth) << "the clock is never squeezed";
     EXPECT_LT(value->property("contentHeight").toDouble(), fullHeight) << "the value shrinks";
     EXPECT_LE(value->x() + value->width() + 5 + in(readout, "readoutUnit")->width() + 5, clock->x() + 0.5);
@@ -109,7 +105,7 @@ TEST_F(ReadoutViewTest, ASectionOpensFromItsHeaderAndShowsAtMostEightRows) {
     };
     section->setProperty("section", QVariantMap{{"id", "steps"}, {"title", "Steps"}, {"summary", "1/3"},
                                                 {"rows", rows(3, 0)}});
-    ASSERT_TRUE(caughtUp(*window));
+    ASSERT_TRUE(frameDrawn(*window));
     QQuickItem* header = in(section, "sectionHeader");
     EXPECT_EQ(in(section, "sectionMarker")->property("text").toString(), QStringLiteral("▸"));
     EXPECT_FALSE(in(section, "sectionRows")->isVisible());
@@ -140,7 +136,7 @@ TEST_F(ReadoutViewTest, ASectionOpensFromItsHeaderAndShowsAtMostEightRows) {
         EXPECT_EQ(in(section, "sectionScrollIndicator")->isVisible(), size.indicator);
     }
     // With 20 rows the current one (the 13th) sits in the middle of the eight shown, once the list is laid out.
-    ASSERT_TRUE(caughtUp(*window));
+    ASSERT_TRUE(frameDrawn(*window));
     auto* list = in(section, "sectionList");
     ASSERT_TRUE(list);
     const double contentY = list->property("contentY").toDouble();
@@ -182,7 +178,7 @@ Item {
         choices: [{title: "OK", tint: Theme.ink}]
     }
 })", 1000, 600, {{"outside", trap.markup()}});
-    ASSERT_TRUE(caughtUp(*window));
+    ASSERT_TRUE(frameDrawn(*window));
     const QImage shot = shoot(QStringLiteral("panels-outside-values-markup"));
     trap.expectShownAsPlainText(
         engine, *window, shot,

@@ -65,7 +65,7 @@ protected:
     bool showing(const char* name);
     // The same, settled, and its middle within the window: where a click reaches it.
     bool placed(const char* name);
-    // Lets the answers of the peer come in (real time) and virtual time pass by `seconds`.
+    // Lets the answers of the peer and the journal's writes come in (real time) and virtual time pass by `seconds`.
     void pass(double seconds);
 
     testing_support::LogCapture logs{logging::LogLevel::Info};

@@ -58,12 +58,9 @@ struct SwappedPictureTest : QmlWindowTest, ::testing::WithParamInterface<QSGRend
                      "  Item { x: 10; y: 20\n"
                      "    StripedPicture { objectName: \"picture\"; x: 5; y: 7; width: 60; height: 90\n" +
                      properties + "\n} } }");
-        EXPECT_TRUE(window && settled()) << "the window drawn";
+        EXPECT_TRUE(window && frameDrawn(*window)) << "the window drawn";
         return item(QStringLiteral("picture"));
     }
-    // Frames drawn from what the scene holds now: one already under way when this is called may be the first
-    // one shown; the second was made after the call.
-    bool settled() { return frameDrawn(*window) && frameDrawn(*window); }
     // What the display shows: grabbing the window renders the whole scene afresh, and would hide a node the
     // window's own frames draw in the wrong place.
     QImage onScreen() { return window->screen()->grabWindow(window->winId()).toImage(); }
@@ -105,7 +102,7 @@ TEST_P(SwappedPictureTest, NothingShowsWithoutAPictureAndAHiddenItemDrawsOnlyOnc
     picture->setVisible(false);
     picture->setProperty("ready", true);
     QMetaObject::invokeMethod(picture, "repaint");
-    ASSERT_TRUE(settled());
+    ASSERT_TRUE(frameDrawn(*window));
     EXPECT_EQ(picture->property("pictures").toInt(), 0) << "hidden, it draws nothing";
     picture->setVisible(true);
     EXPECT_TRUE(shows(40, 60, qRgb(255, 0, 0))) << "shown again, it draws the latest picture";

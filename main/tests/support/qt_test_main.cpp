@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
         useTheDisplayCtestReserved();
 #endif
         app = std::make_unique<TestApplication>(argc, argv);
+#ifdef PEDALWICK_TEST_GUI
+        putTheDisplayPointerInTheCorner();
+#endif
     }
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

@@ -5,6 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,4 +80,11 @@ inline void useTheDisplayCtestReserved() {
                              "one a display of its own), or set DISPLAY.\n");
         std::exit(2);
     }
+}
+
+// The display's pointer, wherever the test before left it (a new display puts it in the middle of the screen, where
+// the windows open), goes to the screen's far corner before any window opens: else the X server reports it
+// entering a window that opens under it, and the views take that for a hover of their own.
+inline void putTheDisplayPointerInTheCorner() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) QCursor::setPos(screen, screen->geometry().bottomRight());
 }

@@ -93,10 +93,7 @@ TEST_F(ToolbarTest, TheTurnKeyStandsTheRowUpKeepingItAgainstTheTrailingEdge) {
     EXPECT_LT(box()->width(), row.width());
     EXPECT_DOUBLE_EQ(box()->x() + box()->width(), item("toolbar")->width());
 
-    window->resize(800, 640);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(800, 640); }))
-        << "the window shrinks";
-    ASSERT_TRUE(frameDrawn(*window));
+    ASSERT_NO_FATAL_FAILURE(resizeTo({800, 640})) << "the window shrinks";
     EXPECT_DOUBLE_EQ(box()->x() + box()->width(), item("toolbar")->width()) << "after the window shrinks";
 }
 

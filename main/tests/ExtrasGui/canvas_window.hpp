@@ -1,10 +1,8 @@
 #pragma once
 // The fixture of the extra panels' view tests: the main window's panel canvas over a window controller with
 // virtual time, with the extra panels switched on and off through the extras store.
-#include <QImage>
 #include <QQuickItem>
 #include <QTest>
-#include <functional>
 
 #include "Extras/ExtrasStore.hpp"
 #include "Window/window_harness.hpp"
@@ -48,13 +46,6 @@ Window {
         if (extras().visible().contains(id)) extras().toggle(id);
         const QString name = QStringLiteral("extra:") + extraPanelRawValue(id);
         EXPECT_TRUE(QTest::qWaitFor([&] { return find(name) == nullptr; }));
-    }
-    // What the window shows, once a picture of it satisfies `shows` (a change may reach the screen a frame or
-    // more later); saved as `name`.
-    QImage shootOnce(const QString& name, const std::function<bool(const QImage&)>& shows, int timeoutMs = 5'000) {
-        EXPECT_TRUE(window && QTest::qWaitFor([&] { return shows(window->grabWindow()); }, timeoutMs))
-            << name.toStdString() << ": not shown within " << timeoutMs << " ms";
-        return shoot(name);
     }
 };
 

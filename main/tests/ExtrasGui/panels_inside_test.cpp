@@ -53,10 +53,6 @@ struct PanelsInsideTest : WebEngineCanvasTest {
         ASSERT_TRUE(window);
         h.account.signIn(QStringLiteral("a.rider.with.a.long.name@example.org"));
     }
-    void resize(QSize size) {
-        window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 3000));
-    }
     // What the window shows once what the last change posted (the panels' deferred calls) has run and a frame
     // has drawn it.
     QImage picture(const QString& name) {
@@ -154,7 +150,7 @@ TEST_F(PanelsInsideTest, EveryPanelIsDrawnInsideTheWindowAndClearOfTheToolbar) {
         bool wrapped;
     };
     for (const WindowSize& s : {WindowSize{{880, 640}, true}, WindowSize{{1280, 800}, false}}) {
-        resize(s.size);
+        resizeTo(s.size);
         const QString size = QStringLiteral("%1x%2").arg(s.size.width()).arg(s.size.height());
         SCOPED_TRACE(size.toStdString());
         // Customizing draws the frames thicker and shows more toolbar keys; tried in the small window.

@@ -5,10 +5,8 @@
 
 #include "support/qt_printers.hpp"
 
-#include <QCursor>
 #include <QPointingDevice>
 #include <QQuickItem>
-#include <QScreen>
 #include <QTest>
 #include <cmath>
 
@@ -72,33 +70,11 @@ protected:
         showDocument(movableHarness, {}, QUrl(QStringLiteral("qrc:/harness/MovableHarness.qml")));
         frame = window->findChild<QQuickItem*>(QStringLiteral("frame"));
         ASSERT_TRUE(frame);
-        takeTheDisplayPointerAway();
         // The panel reports its frames from a queued call once it is made.
         ASSERT_TRUE(postedEventsProcessed());
         ASSERT_TRUE(frameDrawn(*window));
     }
 
-    // The display's own pointer is taken off the window, and the window has seen it leave. Else what the X server
-    // reports of it (entering the window as it opens, late on a busy machine, or as another window comes and goes
-    // under it) moves the hover, and the cursor with it, to where that pointer stands, between the test's moves.
-    void takeTheDisplayPointerAway() {
-        QScreen* screen = window->screen();
-        const QRect area = window->frameGeometry();
-        if (!area.contains(QCursor::pos(screen))) return;
-        const QPoint away = screen->geometry().bottomRight();
-        ASSERT_FALSE(area.contains(away)) << "the window covers the whole screen";
-        struct LeaveSeen : QObject {
-            bool seen = false;
-            bool eventFilter(QObject*, QEvent* event) override {
-                seen = seen || event->type() == QEvent::Leave;
-                return false;
-            }
-        } leave;
-        window->installEventFilter(&leave);
-        QCursor::setPos(screen, away);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return leave.seen; })) << "the display's pointer leaves the window";
-        window->removeEventFilter(&leave);
-    }
     // The writes have come to `count`, and nothing more was on its way behind them (gestures write from a
     // queued call when they end).
     bool written(qsizetype count) {

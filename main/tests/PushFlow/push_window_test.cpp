@@ -159,8 +159,9 @@ TEST_F(PushWindowTest, AnUploadStravaNeverFinishesStopsSpinningAfterTheSixtiethP
     ASSERT_TRUE(spinUntil([&] {
         return textOf("statusLine") == "STRAVA IS STILL PROCESSING THIS RIDE; CHECK STRAVA LATER";
     })) << textOf("statusLine").toStdString();
-    ASSERT_TRUE(spinUntil([&] { return limePixels(window->grabWindow(), item("statusRow")) == 0; })) << "the spinner still turns";
-    EXPECT_EQ(limePixels(shoot("push-popover-still-processing"), item("statusRow")), 0) << "the spinner still turns";
+    const auto still = [&](const QImage& picture) { return limePixels(picture, item("statusRow")) == 0; };
+    EXPECT_EQ(limePixels(shootOnce("push-popover-still-processing", still, 10'000), item("statusRow")), 0)
+        << "the spinner still turns";
     EXPECT_TRUE(shown("saveTcxKey"));
     EXPECT_TRUE(shown("doneKey"));
     click(item("doneKey"));
@@ -408,12 +409,10 @@ TEST_F(PushWindowTest, AFailedTcxSaveIsShownInAnAlert) {
             return std::array{QRect(box.topLeft(), QSize(28, 18)), QRect(box.topRight() - QPoint(28, 0), QSize(28, 18))};
         };
         const QColor fill(0x1B, 0x0B, 0x3B);
-        ASSERT_TRUE(spinUntil([&] {
-            const QImage shot = window->grabWindow();
-            const auto bare = [&](const QRect& corner) { return shareNear(shot, corner, fill) > 0.9; };
-            return redPixels(shot) > 100 && std::ranges::all_of(corners(), bare);
-        })) << "the alert drawn whole at " << size.width();
-        const QImage shot = shoot(QStringLiteral("tcx-alert-%1").arg(size.width()));
+        const QImage shot = shootOnce(QStringLiteral("tcx-alert-%1").arg(size.width()), [&](const QImage& picture) {
+            const auto bare = [&](const QRect& corner) { return shareNear(picture, corner, fill) > 0.9; };
+            return redPixels(picture) > 100 && std::ranges::all_of(corners(), bare);
+        }, 10'000);
         EXPECT_TRUE(window->contentItem()->boundingRect().contains(where())) << size.width();
         EXPECT_GT(redPixels(shot), 100) << "the message is drawn, in red";
         for (const QRect corner : corners()) {

@@ -150,9 +150,7 @@ TEST_F(OnboardingSheetTest, SetupAndSafetyReopensTheSheetFromTheStartAndTheMinim
     EXPECT_EQ(flow().step(), OnboardingFlow::Welcome);
     EXPECT_FALSE(flow().safetyAccepted());
     forward();
-    window->resize(880, 640);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(880, 640); }));
-    ASSERT_TRUE(frameDrawn(*window));
+    ASSERT_NO_FATAL_FAILURE(resizeTo({880, 640}));
     QQuickItem* frame = item(QStringLiteral("onboardingFrame"));
     ASSERT_TRUE(frame);
     const QRectF onScreen = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));

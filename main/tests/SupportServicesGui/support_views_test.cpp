@@ -286,9 +286,7 @@ TEST_F(SupportViewsTest, AnEndlessVersionIsCutInTheOfferAndItsKeysStayOnTheScree
     EXPECT_THAT(logs.messages(),
                 testing::Contains("PedalWick " + version.toStdString() + " is available (this is 1.0)"));
     for (const QSize size : {window->minimumSize(), QSize(1280, 800)}) {
-        window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }));
-        ASSERT_TRUE(frameDrawn(*window));
+        ASSERT_NO_FATAL_FAILURE(resizeTo(size));
         const QImage shot = shoot(QStringLiteral("support-update-offer-long-version-%1x%2").arg(size.width()).arg(size.height()));
         for (const QString& title : {QStringLiteral("Download"), QStringLiteral("What's New"), QStringLiteral("Later")}) {
             SCOPED_TRACE(title.toStdString());

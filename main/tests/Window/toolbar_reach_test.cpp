@@ -60,12 +60,6 @@ struct ToolbarReachTest : QmlWindowTest {
         layout.remove(PanelID::incline);
         h.account.signIn(QStringLiteral("a.rider.with.a.long.name@example.org"));
     }
-    void resize(QSize size) {
-        window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }, 3000))
-            << size.width() << 'x' << size.height();
-        ASSERT_TRUE(frameDrawn(*window));
-    }
     static bool shown(QQuickItem* i) {
         for (; i; i = i->parentItem()) {
             if (!i->isVisible() || i->opacity() == 0) return false;
@@ -108,7 +102,7 @@ TEST_F(ToolbarReachTest, EveryKeyLiesInsideTheWindowAtTheDefaultAndTheMinimumSiz
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot);
-        resize(c.size);
+        resizeTo(c.size);
         layout.setToolbar(c.place);
         ASSERT_TRUE(frameDrawn(*window));  // the keys laid out for the new place
         const std::vector<QQuickItem*> items = toolbarItems();
@@ -138,7 +132,7 @@ TEST_F(ToolbarReachTest, EveryKeyLiesInsideTheWindowAtTheDefaultAndTheMinimumSiz
 }
 
 TEST_F(ToolbarReachTest, OneRowWhenItFitsAndWrappedRowsOnlyWhenItDoesNot) {
-    resize({1280, 800});
+    resizeTo({1280, 800});
     const auto rows = [&] {
         std::set<long> centres;
         for (QQuickItem* key : toolbarItems()) centres.insert(std::lround(sceneRect(key).center().y()));
@@ -148,17 +142,17 @@ TEST_F(ToolbarReachTest, OneRowWhenItFitsAndWrappedRowsOnlyWhenItDoesNot) {
     showEveryKey();
     ASSERT_TRUE(frameDrawn(*window));
     const std::size_t wide = rows();
-    resize({880, 640});
+    resizeTo({880, 640});
     EXPECT_GT(rows(), wide);
     EXPECT_GT(rows(), 1u);
-    resize({1280, 800});
+    resizeTo({1280, 800});
     EXPECT_EQ(rows(), wide);
 }
 
 TEST_F(ToolbarReachTest, QuitAnswersAClickAtTheMinimumSize) {
     showEveryKey();
     h.view->appeared();
-    resize({880, 640});
+    resizeTo({880, 640});
     click(item(QStringLiteral("quitKey")));
     // The finished workout is not pushed yet.
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.view->quitConfirmation()->asking(); })) << "Quit asks first";
@@ -173,7 +167,7 @@ TEST_F(ToolbarReachTest, EachPopoverFitsTheWindowAtTheMinimumSize) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));  // Escape goes to the active window
     for (const ToolbarState place : {ToolbarState{0, 0, false}, ToolbarState{1, 1, false}, ToolbarState{1, 1, true}}) {
         SCOPED_TRACE(testing::Message() << place.x << ' ' << place.y << ' ' << place.vertical);
-        resize({880, 640});
+        resizeTo({880, 640});
         layout.setToolbar(place);
         ASSERT_TRUE(frameDrawn(*window));  // the keys are clicked where they lie at this place
         for (const char* key : {"workoutKey", "devicesKey", "removedKey", "extrasKey"}) {
@@ -224,7 +218,7 @@ TEST_F(ToolbarReachTest, APlanWithALongNameIsCutAndItsKeysStayInsideThePopover) 
                                      .arg(size.width())
                                      .arg(size.height());
             SCOPED_TRACE(shot.toStdString());
-            resize(size);
+            resizeTo(size);
             click(item(riding ? QStringLiteral("stopKey") : QStringLiteral("workoutKey")));
             QQuickItem* scroller = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -38,8 +38,7 @@ TEST_F(CreatorOutsideTextTest, APlanFilesNameIsShownAsPlainTextAndFetchesNothing
     creator.show();
     showModuleFile(QStringLiteral("WorkoutCreatorWindow.qml"), {{QStringLiteral("controller"), QVariant::fromValue(&creator)}});
     ASSERT_TRUE(window);
-    window->resize(1280, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(1280, 800); }));
+    ASSERT_NO_FATAL_FAILURE(resizeTo({1280, 800}));
     // The library's list makes its row as it lays out, at a frame.
     QQuickItem* row = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -36,12 +36,9 @@ struct CreatorWindowTest : QmlWindowTest {
         showModuleFile(QStringLiteral("WorkoutCreatorWindow.qml"),
                        {{QStringLiteral("controller"), QVariant::fromValue(&creator)}});
         ASSERT_TRUE(window);
-        window->resize(size);
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
-            << size.width() << 'x' << size.height();
-        ASSERT_TRUE(frameDrawn(*window));  // laid out at that size
+        resizeTo(size);
     }
     CreatorModel& model() { return *creator.model(); }
     QString text(const QString& name) { return item(name)->property("text").toString(); }
@@ -70,11 +67,6 @@ struct CreatorWindowTest : QmlWindowTest {
             window->update();
             ASSERT_TRUE(swapped.wait(2000));
         }
-    }
-    void resize(QSize size) {
-        window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
-            << size.width() << 'x' << size.height();
     }
     // The list's row `index`, once the list has made it.
     QQuickItem* stepRow(int index) {
@@ -247,8 +239,7 @@ TEST_F(CreatorWindowTest, ARunDraftWithARepeatBlockAndAnErrorFooter) {
     EXPECT_FALSE(item(QStringLiteral("summary"))->isVisible());
     shoot(QStringLiteral("creator-error-footer"));
 
-    resize({820, 560});
-    ASSERT_TRUE(frameDrawn(*window));
+    resizeTo({820, 560});
     shoot(QStringLiteral("creator-minimum-size"));
 }
 
@@ -285,7 +276,7 @@ TEST_F(CreatorWindowTest, HeaderAndFooterFitTheWindowAtTheDefaultAndTheMinimumSi
             broken.entries[0].steps[0].watts = "lots";
             model().setDraft(broken);
         }
-        resize(c.size);
+        resizeTo(c.size);
         settle(headerParts + footerParts);
         shoot(QString::fromLatin1(c.shot));
 
@@ -346,7 +337,7 @@ TEST_F(CreatorWindowTest, ALongFooterMessageTakesTwoLinesAtTheMinimumSize) {
     EXPECT_GE(text.top(), sceneRect(item(QStringLiteral("stepList"))).bottom());
     EXPECT_LT(text.right(), sceneRect(item(QStringLiteral("closeKey"))).left());
 
-    resize({1280, 800});
+    resizeTo({1280, 800});
     settle({QStringLiteral("footerMessage"), QStringLiteral("footerKeys")});
     EXPECT_EQ(message->property("lineCount").toInt(), 1);
     EXPECT_FALSE(message->property("truncated").toBool());
@@ -562,7 +553,7 @@ TEST_F(CreatorWindowTest, TheRowsStayWhereTheyAreWhileTheDraftTurnsInvalid) {
     for (const int width : {820, 900, 980, 1060, 1140, 1220, 1300}) {
         SCOPED_TRACE(width);
         model().reset();
-        resize({width, 800});
+        resizeTo({width, 800});
         settle({QStringLiteral("header"), QStringLiteral("stepList"), QStringLiteral("summary")});
         const QImage valid = shoot(QStringLiteral("creator-valid-%1").arg(width));
         QQuickItem* list = item(QStringLiteral("stepList"));

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWindow>
 #include <atomic>
 #include <memory>
 
@@ -39,4 +40,12 @@ inline bool frameDrawn(QQuickWindow& window, int timeoutMs = 5'000) {
     }, Qt::DirectConnection);
     window.update();
     return QTest::qWaitFor([&] { return drawn->load(); }, timeoutMs);
+}
+
+// What a click, a key or a drag on `window` set off has been answered: its deferred answers have arrived and, while
+// the window shows, a frame has laid them out.
+inline bool viewsAnswered(QWindow* window) {
+    if (!postedEventsProcessed()) return false;
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    return !quick || !quick->isExposed() || frameDrawn(*quick);
 }

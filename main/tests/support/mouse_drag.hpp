@@ -1,6 +1,5 @@
 #pragma once
 // A mouse drag in small steps, as a hand makes it; returns once the views have answered the release.
-#include <QQuickWindow>
 #include <QTest>
 #include <QWindow>
 
@@ -13,7 +12,5 @@ inline void mouseDrag(QWindow* window, QPoint from, QPoint to, int steps = 12) {
         QTest::qWait(5);  // a hand's pace: the views see the moves spread in time, as a drag's speed needs
     }
     QTest::mouseRelease(window, Qt::LeftButton, {}, to);
-    (void)postedEventsProcessed();
-    auto* quick = qobject_cast<QQuickWindow*>(window);
-    if (quick && quick->isExposed()) (void)frameDrawn(*quick);
+    (void)viewsAnswered(window);
 }

@@ -57,9 +57,16 @@ QPoint QmlWindowTest::centre(QQuickItem* target) {
 void QmlWindowTest::click(QQuickItem* target) {
     ASSERT_TRUE(target);
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre(target));
-    // The click's deferred answers have arrived and, while the window shows, the views have laid them out.
-    ASSERT_TRUE(postedEventsProcessed());
-    if (window && window->isExposed()) ASSERT_TRUE(frameDrawn(*window));
+    ASSERT_TRUE(viewsAnswered(window.get()));
+}
+
+void QmlWindowTest::resizeTo(QSize size) {
+    ASSERT_TRUE(window);
+    window->resize(size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
+        << size.width() << 'x' << size.height();
+    // A frame drawn at the new size, so that what is read or shot next shows no half-resized window.
+    ASSERT_TRUE(frameDrawn(*window)) << size.width() << 'x' << size.height();
 }
 
 void QmlWindowTest::shootAtDefaultAndMinimum(const QString& name) {
@@ -68,11 +75,8 @@ void QmlWindowTest::shootAtDefaultAndMinimum(const QString& name) {
     const QSize standard(1280, 800);
     for (const auto& [size, suffix] : {std::pair{window->minimumSize(), QStringLiteral("-minimum")},
                                         std::pair{standard, QString()}}) {
-        window->resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentItem()->size() == QSizeF(size); }))
-            << name.toStdString();
-        // A frame drawn at the new size, so that the picture shows no half-resized window.
-        ASSERT_TRUE(frameDrawn(*window)) << name.toStdString();
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NO_FATAL_FAILURE(resizeTo(size));
         shoot(name + suffix);
     }
 }
@@ -86,4 +90,10 @@ QImage QmlWindowTest::shoot(const QString& name) {
         EXPECT_TRUE(shot.save(folder + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
     }
     return shot;
+}
+
+QImage QmlWindowTest::shootOnce(const QString& name, const std::function<bool(const QImage&)>& shows, int timeoutMs) {
+    EXPECT_TRUE(window && QTest::qWaitFor([&] { return shows(window->grabWindow()); }, timeoutMs))
+        << name.toStdString() << ": not shown within " << timeoutMs << " ms";
+    return shoot(name);
 }

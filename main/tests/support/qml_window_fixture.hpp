@@ -14,6 +14,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "support/qml_warnings.hpp"
@@ -39,8 +40,13 @@ protected:
     static QPoint centre(QQuickItem* target);
     // A left click in the middle of `target`; returns once the views have answered it.
     void click(QQuickItem* target);
+    // Resizes the window and returns once its content has that size and a frame has been drawn at it.
+    void resizeTo(QSize size);
     // What the window shows; saved as `name`.png to PEDALWICK_SHOT_DIR when that is set.
     QImage shoot(const QString& name);
+    // The same, once a picture of the window satisfies `shows` (a change may reach the screen a frame or more
+    // later), else as it stands when `timeoutMs` have passed, with a failure.
+    QImage shootOnce(const QString& name, const std::function<bool(const QImage&)>& shows, int timeoutMs = 5'000);
     // The same at the default size (1280 by 800) and, as `name`-minimum, at the window's minimum size; the window
     // is left at the default size.
     void shootAtDefaultAndMinimum(const QString& name);
